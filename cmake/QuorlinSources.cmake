@@ -1,0 +1,15 @@
+# quorlin_sources(SCALAR files... MMX files... SSE2 files...)
+#
+# Adds a family's files to the library. Each file gets the instruction-set
+# flags of its kind, so scalar code can never pick up MMX or SSE2 by accident:
+# the 32-bit DLL must run on a processor that has neither.
+function(quorlin_sources)
+  cmake_parse_arguments(Q "" "" "SCALAR;MMX;SSE2" ${ARGN})
+  foreach(file IN LISTS Q_MMX)
+    set_source_files_properties(${file} PROPERTIES COMPILE_OPTIONS "${QUORLIN_MMX_FLAGS}")
+  endforeach()
+  foreach(file IN LISTS Q_SSE2)
+    set_source_files_properties(${file} PROPERTIES COMPILE_OPTIONS "${QUORLIN_SSE2_FLAGS}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QUORLIN_SOURCES ${Q_SCALAR} ${Q_MMX} ${Q_SSE2})
+endfunction()

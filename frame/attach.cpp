@@ -1,0 +1,4 @@
+#include "frame/attach.h"
+
+// Every slot keeps its scalar default.
+extern "C" void AttachProcess(void) {}

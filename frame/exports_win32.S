@@ -1,0 +1,8 @@
+/* Function01 to Function06: one jump through the slot, no frame, so the
+ * routine sees the caller's registers, stack and return address untouched
+ * and returns straight to the caller. Slot n lies at DispatchTable + 4n. */
+	.text
+
+	.globl	_Function04
+_Function04:
+	jmp	*_DispatchTable+8

@@ -1,0 +1,7 @@
+/* Declarations of every candidate routine, family by family. */
+#ifndef QUORLIN_FRAME_ROUTINES_H
+#define QUORLIN_FRAME_ROUTINES_H
+
+#include "memory/compare.h"
+
+#endif

@@ -1,0 +1,1 @@
+quorlin_sources(SCALAR frame/dispatch_table.c frame/attach.cpp frame/cpu_features.cpp)

@@ -1,0 +1,103 @@
+// The DLL file itself: module name, exports and ordinals, imports, entry point.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "tests/dll/conventions.h"
+#include "tests/dll/dll.h"
+
+namespace quorlin_test {
+
+HMODULE QuorlinDll() {
+  static HMODULE module = LoadLibraryA("Quorlin.dll");
+  return module;
+}
+
+const void *Export(const char *name) {
+  const void *address = reinterpret_cast<const void *>(GetProcAddress(QuorlinDll(), name));
+  EXPECT_NE(address, nullptr) << name;
+  return address;
+}
+
+namespace {
+
+const uint8_t *Image() { return reinterpret_cast<const uint8_t *>(QuorlinDll()); }
+
+const IMAGE_NT_HEADERS32 *Headers() {
+  const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(Image());
+  return reinterpret_cast<const IMAGE_NT_HEADERS32 *>(Image() + dos->e_lfanew);
+}
+
+const IMAGE_DATA_DIRECTORY &Directory(int index) {
+  return Headers()->OptionalHeader.DataDirectory[index];
+}
+
+// The exports by name, with their ordinals.
+const std::map<std::string, unsigned> kExports = {
+    {"Function04", 5},
+};
+
+TEST(Image, IsA32BitDll) {
+  ASSERT_NE(QuorlinDll(), nullptr) << "Quorlin.dll not loaded: " << GetLastError();
+  EXPECT_EQ(Headers()->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+  EXPECT_TRUE(Headers()->FileHeader.Characteristics & IMAGE_FILE_DLL);
+}
+
+TEST(Image, ExportsByNameWithTheirOrdinals) {
+  ASSERT_NE(QuorlinDll(), nullptr);
+  const auto &dir = Directory(IMAGE_DIRECTORY_ENTRY_EXPORT);
+  const auto *exports =
+      reinterpret_cast<const IMAGE_EXPORT_DIRECTORY *>(Image() + dir.VirtualAddress);
+  EXPECT_STREQ(reinterpret_cast<const char *>(Image() + exports->Name), "Quorlin.DLL");
+  unsigned lowest = ~0u;
+  for (const auto &[name, ordinal] : kExports) lowest = std::min(lowest, ordinal);
+  EXPECT_EQ(exports->Base, lowest);
+  const auto *names = reinterpret_cast<const DWORD *>(Image() + exports->AddressOfNames);
+  const auto *ordinals = reinterpret_cast<const WORD *>(Image() + exports->AddressOfNameOrdinals);
+  std::map<std::string, unsigned> found;
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    found[reinterpret_cast<const char *>(Image() + names[i])] = ordinals[i] + exports->Base;
+  }
+  EXPECT_EQ(found, kExports);
+  for (const auto &[name, ordinal] : kExports) {
+    EXPECT_EQ(reinterpret_cast<const void *>(
+                  GetProcAddress(QuorlinDll(), reinterpret_cast<LPCSTR>(uintptr_t{ordinal}))),
+              Export(name.c_str()))
+        << name;
+  }
+}
+
+// No C runtime, libgcc or libstdc++ DLL: the library stands alone.
+TEST(Image, ImportsFromTheSystemAndTheMemoryLibraryOnly) {
+  ASSERT_NE(QuorlinDll(), nullptr);
+  const auto &dir = Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+  std::set<std::string> modules;
+  for (const auto *d =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(Image() + dir.VirtualAddress);
+       dir.VirtualAddress != 0 && d->Name != 0; ++d) {
+    std::string name = reinterpret_cast<const char *>(Image() + d->Name);
+    for (char &c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    modules.insert(name);
+  }
+  for (const std::string &m : modules) {
+    EXPECT_TRUE(m == "KERNEL32.DLL") << "unexpected import from " << m;
+  }
+}
+
+TEST(Image, EntryPointReturnsTrueForEveryReason) {
+  ASSERT_NE(QuorlinDll(), nullptr);
+  const void *entry = Image() + Headers()->OptionalHeader.AddressOfEntryPoint;
+  for (uint32_t reason : {0u, 1u, 2u, 3u}) {
+    const uint32_t args[] = {reinterpret_cast<uint32_t>(QuorlinDll()), reason, 0};
+    CallRecord record;
+    CallStack(entry, args, 3, &record);
+    EXPECT_EQ(record.eax, 1u) << "reason " << reason;
+    EXPECT_CONVENTIONS_KEPT(record);
+  }
+}
+
+}  // namespace
+}  // namespace quorlin_test

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "frame/candidates.h"
+#include "tests/support/cpu.h"
+
+namespace quorlin_test {
+namespace {
+
+const char *const kSuffix[] = {"", "Mmx", "Sse2"};
+
+bool EndsWith(const std::string &s, const std::string &end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Each slot that has candidates has exactly one scalar default, which the
+// table holds at load, and vector names carry their variant's ending.
+TEST(Candidates, EverySlotHasOneDefaultHeldByTheTable) {
+  std::set<int> slots, defaults;
+  for (uint32_t i = 0; i < CandidateCount; ++i) {
+    const Candidate &c = Candidates[i];
+    ASSERT_LT(c.slot, kSlotCount) << c.name;
+    slots.insert(c.slot);
+    if (c.variant == kVariantScalar) {
+      EXPECT_TRUE(defaults.insert(c.slot).second) << "two defaults for slot " << int{c.slot};
+      EXPECT_EQ(DispatchTable[c.slot], c.routine) << c.name;
+      EXPECT_EQ(c.needs, kNeedsNothing) << c.name;
+    } else {
+      EXPECT_TRUE(EndsWith(c.name, kSuffix[c.variant])) << c.name;
+      EXPECT_NE(c.needs, kNeedsNothing) << c.name;
+    }
+    EXPECT_EQ(FindCandidate(c.routine), &c);
+  }
+  EXPECT_EQ(slots, defaults);
+  EXPECT_EQ(FindCandidate(nullptr), nullptr);
+}
+
+TEST(WorkArea, IsSixteenByteAligned) {
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(WorkArea) % 16, 0u);
+  EXPECT_EQ(sizeof WorkArea, 2052u);
+}
+
+#if !defined(_WIN32)  // the DLL's entry point is tested through the loaded DLL
+TEST(LibraryAttach, ReturnsTrueForEveryReasonAndChangesNoSlot) {
+  Routine before[kSlotCount];
+  std::memcpy(before, DispatchTable, sizeof before);
+  for (uint32_t reason : {0u, 1u, 2u, 3u}) {
+    EXPECT_EQ(LibraryAttach(nullptr, reason, nullptr), 1) << reason;
+  }
+  EXPECT_EQ(std::memcmp(before, DispatchTable, sizeof before), 0);
+}
+#endif
+
+}  // namespace
+}  // namespace quorlin_test

@@ -1,0 +1,32 @@
+// Which candidates this processor can run, and calling them by their own type.
+#ifndef QUORLIN_TESTS_SUPPORT_CPU_H
+#define QUORLIN_TESTS_SUPPORT_CPU_H
+
+#include <string>
+#include <vector>
+
+#include "frame/candidates.h"
+
+namespace quorlin_test {
+
+// True when this processor executes every instruction set in `needs`.
+bool CpuCanRun(uint8_t needs);
+
+// Every candidate of the slot that this processor can run, default first.
+std::vector<const Candidate *> RunnableCandidates(int slot);
+
+template <typename RoutineType>
+RoutineType As(const Candidate *candidate) {
+  return reinterpret_cast<RoutineType>(candidate->routine);
+}
+
+// For parameterised tests over candidates: the candidate's name as the suffix.
+// INSTANTIATE_TEST_SUITE_P(All, Suite, ValuesIn(RunnableCandidates(slot)), CandidateName);
+template <typename ParamInfo>
+std::string CandidateName(const ParamInfo &info) {
+  return info.param->name;
+}
+
+}  // namespace quorlin_test
+
+#endif
