@@ -42,6 +42,19 @@ extern "C" {
 QUORLIN_API uint8_t QUORLIN_REGCALL Function04(const void *first, const void *second,
                                                uint32_t count);
 
+/*
+ * Block move. Copies count bytes from source to destination; neither needs
+ * any alignment. A count of 0 or of 2^31 or more, and source == destination,
+ * write nothing. Only the destination range is written.
+ *
+ * Limit: the destination must not begin inside the source range, that is
+ * source < destination < source + count must not hold. Every other pair of
+ * ranges, disjoint or overlapping, is moved as through a separate buffer.
+ * Callers may rely on that limit and no more across versions; this build
+ * moves the excluded case correctly too, whichever routine it dispatches to.
+ */
+QUORLIN_API void QUORLIN_REGCALL Function06(const void *source, void *destination, uint32_t count);
+
 #if !defined(_WIN32)
 /*
  * The entry routine. The library's load-time constructor calls it with
