@@ -62,5 +62,31 @@ TEST(Exports, Function06MovesInRegisters) {
   }
 }
 
+// Function08 is stdcall: four arguments on the stack, removed by the routine,
+// the answer in the whole of EAX.
+TEST(Exports, Function08AnswersInEaxAndRemovesItsArguments) {
+  const void *function08 = Export("Function08");
+  ASSERT_NE(function08, nullptr);
+  const std::vector<uint8_t> first = RandomBytes(100, 8);
+  std::vector<uint8_t> second = first;
+  second[40] ^= 0x10;
+  const uint32_t kAll[] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  const uint32_t kSkip40[] = {0xFFFFFFFF, 0xFFFFFEFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  const uint32_t kNone[] = {0, 0, 0, 0};
+  struct {
+    uint32_t length;
+    const uint32_t *mask;
+    uint32_t expected;
+  } const cases[] = {{100, kAll, 0}, {100, kSkip40, 1}, {40, kAll, 1},
+                     {41, kAll, 0},  {100, kNone, 0},   {0, kAll, 0}};
+  for (const auto &c : cases) {
+    const uint32_t args[] = {Arg(first.data()), Arg(second.data()), c.length, Arg(c.mask)};
+    CallRecord record;
+    CallStack(function08, args, 4, &record);
+    EXPECT_EQ(record.eax, c.expected) << "length " << c.length;
+    EXPECT_CONVENTIONS_KEPT(record);
+  }
+}
+
 }  // namespace
 }  // namespace quorlin_test

@@ -39,6 +39,7 @@ const IMAGE_DATA_DIRECTORY &Directory(int index) {
 const std::map<std::string, unsigned> kExports = {
     {"Function04", 5},
     {"Function06", 9},
+    {"Function08", 4},
 };
 
 TEST(Image, IsA32BitDll) {

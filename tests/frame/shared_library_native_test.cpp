@@ -17,7 +17,7 @@ struct Library {
 TEST(SharedLibrary, ExportsTheEntryPointsOnly) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
-  for (const char *name : {"Function04", "Function06", "LibraryAttach"}) {
+  for (const char *name : {"Function04", "Function06", "Function08", "LibraryAttach"}) {
     EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   }
   for (const char *name :
