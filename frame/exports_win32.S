@@ -10,3 +10,7 @@ _Function01:
 	.globl	_Function04
 _Function04:
 	jmp	*_DispatchTable+8
+
+	.globl	_Function06
+_Function06:
+	jmp	*_DispatchTable+16

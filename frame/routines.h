@@ -3,6 +3,7 @@
 #define QUORLIN_FRAME_ROUTINES_H
 
 #include "memory/compare.h"
+#include "memory/move.h"
 #include "search/search.h"
 
 #endif

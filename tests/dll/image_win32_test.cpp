@@ -40,6 +40,8 @@ const std::map<std::string, unsigned> kExports = {
     {"Function09", 1},
     {"Function01", 3},
     {"Function04", 5},
+    {"Function06", 9},
+    {"Function08", 4},
 };
 
 TEST(Image, IsA32BitDll) {
