@@ -15,6 +15,10 @@ __attribute__((constructor)) void AttachOnLoad() { LibraryAttach(nullptr, 1, nul
 
 extern "C" {
 
+void Function03(uint32_t *running, const void *data, uint32_t count) {
+  Slot<CrcRoutine>(kSlotCrc)(running, data, count);
+}
+
 uint8_t Function04(const void *first, const void *second, uint32_t count) {
   return Slot<CompareRoutine>(kSlotCompare)(first, second, count);
 }

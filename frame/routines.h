@@ -2,6 +2,7 @@
 #ifndef QUORLIN_FRAME_ROUTINES_H
 #define QUORLIN_FRAME_ROUTINES_H
 
+#include "checksum/crc.h"
 #include "memory/compare.h"
 
 #endif

@@ -35,6 +35,15 @@ extern "C" {
 #endif
 
 /*
+ * Two-lane CRC-32 (MSB-first, polynomial 0x04C11DB7, no inversion). Runs one
+ * lane over the bytes at even offsets and the odd last byte, one over the
+ * bytes at odd offsets, both from *running, and stores their XOR in *running.
+ * Count 0 reads and writes nothing. Two calls over pieces of a text do not
+ * give the result of one over the whole.
+ */
+QUORLIN_API void QUORLIN_REGCALL Function03(uint32_t *running, const void *data, uint32_t count);
+
+/*
  * Block compare. Returns 1 when count >= 1 and the two ranges hold the same
  * count bytes, 0 otherwise (count 0 gives 0). Reads exactly count bytes of
  * each range; the ranges may overlap. In the DLL only AL carries the result.

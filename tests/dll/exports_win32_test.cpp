@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/dll/conventions.h"
 #include "tests/dll/dll.h"
@@ -31,6 +33,35 @@ TEST(Exports, Function04AnswersInAl) {
     EXPECT_EQ(record.eax & 0xFF, c.expected) << "count " << c.count;
     EXPECT_CONVENTIONS_KEPT(record);
   }
+}
+
+// Function03 takes its three arguments in registers and has no result.
+TEST(Exports, Function03UpdatesTheRunningValueInPlace) {
+  const void *function03 = Export("Function03");
+  ASSERT_NE(function03, nullptr);
+  struct {
+    uint32_t start;
+    const char *data;
+    uint32_t count;
+    uint32_t expected;
+  } const cases[] = {{0, "a", 1, 0xA864DB20},
+                     {0, "ab", 2, 0x0D4326D9},
+                     {0xFFFFFFFF, "abc", 3, 0xF9825DC8},
+                     {0x12345678, nullptr, 0, 0x12345678}};
+  for (const auto &c : cases) {
+    GuardedBuffer running(4);
+    std::memcpy(running.data(), &c.start, 4);
+    CallRecord record;
+    CallRegister(function03, Arg(running.data()), Arg(c.data), c.count, &record);
+    uint32_t result;
+    std::memcpy(&result, running.data(), 4);
+    EXPECT_EQ(result, c.expected) << c.count;
+    EXPECT_TRUE(running.GuardsIntact());
+    EXPECT_CONVENTIONS_KEPT(record);
+  }
+  CallRecord record;
+  CallRegister(function03, 0, 0, 0, &record);  // count 0 touches neither address
+  EXPECT_CONVENTIONS_KEPT(record);
 }
 
 }  // namespace

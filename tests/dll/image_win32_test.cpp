@@ -37,6 +37,7 @@ const IMAGE_DATA_DIRECTORY &Directory(int index) {
 
 // The exports by name, with their ordinals.
 const std::map<std::string, unsigned> kExports = {
+    {"Function03", 2},
     {"Function04", 5},
 };
 

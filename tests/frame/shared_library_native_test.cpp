@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,10 +19,11 @@ struct Library {
 TEST(SharedLibrary, ExportsTheEntryPointsOnly) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
-  for (const char *name : {"Function04", "LibraryAttach"}) {
+  for (const char *name : {"Function03", "Function04", "LibraryAttach"}) {
     EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   }
-  for (const char *name : {"DispatchTable", "WorkArea", "CompareScalar", "Candidates"}) {
+  for (const char *name : {"DispatchTable", "WorkArea", "CompareScalar", "Candidates", "TwoLaneCrc",
+                           "CrcTable", "NormalizeScalar", "NormalizeWith", "PercentDecode"}) {
     EXPECT_EQ(dlsym(library.handle, name), nullptr) << name;
   }
 }
@@ -34,6 +37,17 @@ TEST(SharedLibrary, Function04ComparesThroughItsSlot) {
   EXPECT_EQ(compare("abcdefghij", "abcdefghij", 10), 1);
   EXPECT_EQ(compare("abcdefghij", "abcdefghiJ", 10), 0);
   EXPECT_EQ(compare("a", "a", 0), 0);
+}
+
+TEST(SharedLibrary, Function03UpdatesTheRunningValue) {
+  Library library;
+  ASSERT_NE(library.handle, nullptr) << dlerror();
+  auto crc = reinterpret_cast<void (*)(uint32_t *, const void *, uint32_t)>(
+      dlsym(library.handle, "Function03"));
+  ASSERT_NE(crc, nullptr);
+  uint32_t running = 0xFFFFFFFF;
+  crc(&running, "abc", 3);
+  EXPECT_EQ(running, 0xF9825DC8u);
 }
 
 }  // namespace
