@@ -3,6 +3,10 @@
  * and returns straight to the caller. Slot n lies at DispatchTable + 4n. */
 	.text
 
+	.globl	_Function02
+_Function02:
+	jmp	*_DispatchTable+12
+
 	.globl	_Function03
 _Function03:
 	jmp	*_DispatchTable+0

@@ -4,5 +4,6 @@
 
 #include "checksum/crc.h"
 #include "memory/compare.h"
+#include "text/normalize.h"
 
 #endif

@@ -64,5 +64,34 @@ TEST(Exports, Function03UpdatesTheRunningValueInPlace) {
   EXPECT_CONVENTIONS_KEPT(record);
 }
 
+// Function02 takes eight arguments on the stack and removes them, with its
+// work buffer from the TANDREL.dll beside the library.
+TEST(Exports, Function02NormalizesWithTheStackConvention) {
+  const void *function02 = Export("Function02");
+  ASSERT_NE(function02, nullptr);
+  std::vector<uint8_t> output(100, 0xEE), text(500 * 260, 0xCC);
+  std::vector<uint32_t> starts(500, 7);
+  std::vector<uint8_t *> lines;
+  for (int j = 0; j < 500; ++j) lines.push_back(&text[260 * j + 4]);
+  uint32_t count = 0, total = 0;
+  const char input[] = "ab c\n(d)e+f\n\n%41%2541\nx";
+  const uint32_t args[] = {Arg(output.data()), Arg(input),  Arg(starts.data()), Arg(lines.data()),
+                           Arg(&count),        Arg(&total), sizeof input - 1,   100};
+  CallRecord record;
+  CallStack(function02, args, 8, &record);
+  EXPECT_CONVENTIONS_KEPT(record);
+  EXPECT_EQ(record.eax, 0u) << "FreeMemory's result";
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(total, 9u);
+  EXPECT_EQ(std::string(output.begin(), output.begin() + 10), std::string("ABCDEFAAX\0", 10));
+  EXPECT_EQ((std::vector<uint32_t>(starts.begin(), starts.begin() + 6)),
+            (std::vector<uint32_t>{1, 4, 7, 9, 9, 0}));
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(lines[2]), 2), "AA");
+
+  uint32_t nothing[8] = {};  // capacity 0: no pointer is used
+  CallStack(function02, nothing, 8, &record);
+  EXPECT_CONVENTIONS_KEPT(record);
+}
+
 }  // namespace
 }  // namespace quorlin_test

@@ -19,7 +19,7 @@ struct Library {
 TEST(SharedLibrary, ExportsTheEntryPointsOnly) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
-  for (const char *name : {"Function03", "Function04", "LibraryAttach"}) {
+  for (const char *name : {"Function02", "Function03", "Function04", "LibraryAttach"}) {
     EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   }
   for (const char *name : {"DispatchTable", "WorkArea", "CompareScalar", "Candidates", "TwoLaneCrc",
@@ -48,6 +48,30 @@ TEST(SharedLibrary, Function03UpdatesTheRunningValue) {
   uint32_t running = 0xFFFFFFFF;
   crc(&running, "abc", 3);
   EXPECT_EQ(running, 0xF9825DC8u);
+}
+
+// With the stand-in memory library that libquorlin.so is linked to.
+TEST(SharedLibrary, Function02TakesItsBufferFromTheMemoryLibrary) {
+  Library library;
+  ASSERT_NE(library.handle, nullptr) << dlerror();
+  using Normalize = uint32_t (*)(uint8_t *, const uint8_t *, uint32_t *, uint8_t **, uint32_t *,
+                                 uint32_t *, uint32_t, uint32_t);
+  auto normalize = reinterpret_cast<Normalize>(dlsym(library.handle, "Function02"));
+  ASSERT_NE(normalize, nullptr);
+  std::vector<uint8_t> output(64, 0xEE), text(500 * 260);
+  std::vector<uint32_t> starts(500);
+  std::vector<uint8_t *> lines;
+  for (int j = 0; j < 500; ++j) lines.push_back(&text[260 * j + 4]);
+  uint32_t count = 0, total = 0;
+  const uint8_t input[] = "ab c\n%64%0Aef";
+  EXPECT_EQ(normalize(output.data(), input, starts.data(), lines.data(), &count, &total,
+                      sizeof input - 1, 64),
+            0u);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(total, 6u);
+  EXPECT_EQ(std::string(output.begin(), output.begin() + 7), std::string("ABCDEF\0", 7));
+  EXPECT_EQ((std::vector<uint32_t>(starts.begin(), starts.begin() + 5)),
+            (std::vector<uint32_t>{1, 4, 5, 6, 0}));
 }
 
 }  // namespace
