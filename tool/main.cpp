@@ -13,11 +13,16 @@ int UsageError(const std::string &message) {
 namespace {
 
 const Command kCommands[] = {
-    {"info", "processor features and the routine each slot holds",
-     "usage: quorlin info\n"
-     "Prints the processor's features and, slot by slot, the routine that\n"
-     "each slot of the dispatch table holds.\n"
-     "example: quorlin info\n",
+    {"info", "processor features, what attach chose and the routine each slot holds",
+     "usage: quorlin info [--timings]\n"
+     "Prints the processor's features, which feature test decided what the\n"
+     "library chose when it attached, and, slot by slot, the routine that each\n"
+     "slot of the dispatch table holds.\n"
+     "--timings  also runs attach's timing jobs on every candidate this\n"
+     "           processor runs, whatever its features decided, and prints each\n"
+     "           timed slot's scalar, MMX and SSE2 tick counts and the candidate\n"
+     "           the selection would keep; the table in use is not changed.\n"
+     "example: quorlin info --timings\n",
      RunInfo},
 };
 

@@ -5,7 +5,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "frame/cpu_features.h"
 #include "tests/dll/conventions.h"
 #include "tests/dll/dll.h"
 
@@ -26,10 +28,12 @@ namespace {
 
 const uint8_t *Image() { return reinterpret_cast<const uint8_t *>(QuorlinDll()); }
 
-const IMAGE_NT_HEADERS32 *Headers() {
-  const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(Image());
-  return reinterpret_cast<const IMAGE_NT_HEADERS32 *>(Image() + dos->e_lfanew);
+const IMAGE_NT_HEADERS32 *HeadersOf(const uint8_t *image) {
+  const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(image);
+  return reinterpret_cast<const IMAGE_NT_HEADERS32 *>(image + dos->e_lfanew);
 }
+
+const IMAGE_NT_HEADERS32 *Headers() { return HeadersOf(Image()); }
 
 const IMAGE_DATA_DIRECTORY &Directory(int index) {
   return Headers()->OptionalHeader.DataDirectory[index];
@@ -37,8 +41,8 @@ const IMAGE_DATA_DIRECTORY &Directory(int index) {
 
 // The exports by name, with their ordinals.
 const std::map<std::string, unsigned> kExports = {
-    {"Function09", 1}, {"Function03", 2}, {"Function01", 3}, {"Function08", 4}, {"Function04", 5},
-    {"Function07", 6}, {"Function02", 7}, {"Function06", 9},
+    {"Function09", 1}, {"Function03", 2}, {"Function01", 3}, {"Function08", 4},
+    {"Function04", 5}, {"Function07", 6}, {"Function02", 7}, {"Function06", 9},
 };
 
 TEST(Image, IsA32BitDll) {
@@ -117,6 +121,82 @@ TEST(Image, EntryPointReturnsTrueForEveryReason) {
     EXPECT_EQ(record.eax, 1u) << "reason " << reason;
     EXPECT_CONVENTIONS_KEPT(record);
   }
+}
+
+// A copy of the DLL file beside it, so that it loads as a module of its own
+// whose attach has not run yet.
+std::string CopyOfDll(const char *name) {
+  char path[MAX_PATH];
+  GetModuleFileNameA(QuorlinDll(), path, MAX_PATH);
+  std::string copy(path);
+  copy = copy.substr(0, copy.find_last_of("\\/") + 1) + name;
+  EXPECT_TRUE(CopyFileA(path, copy.c_str(), FALSE)) << copy;
+  return copy;
+}
+
+// Every byte of a module's writable sections: its table, its work area and
+// whatever else it keeps.
+std::vector<uint8_t> WritableData(HMODULE module) {
+  const auto *image = reinterpret_cast<const uint8_t *>(module);
+  const IMAGE_NT_HEADERS32 *nt = HeadersOf(image);
+  const IMAGE_SECTION_HEADER *section = IMAGE_FIRST_SECTION(nt);
+  std::vector<uint8_t> bytes;
+  for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+    if (!(section->Characteristics & IMAGE_SCN_MEM_WRITE)) continue;
+    const uint8_t *start = image + section->VirtualAddress;
+    bytes.insert(bytes.end(), start, start + section->Misc.VirtualSize);
+  }
+  return bytes;
+}
+
+void CallEntry(HMODULE module, uint32_t reason) {
+  const auto *image = reinterpret_cast<const uint8_t *>(module);
+  const IMAGE_NT_HEADERS32 *nt = HeadersOf(image);
+  const uint32_t args[] = {reinterpret_cast<uint32_t>(module), reason, 0};
+  CallRecord record;
+  CallStack(image + nt->OptionalHeader.AddressOfEntryPoint, args, 3, &record);
+  EXPECT_EQ(record.eax, 1u) << "reason " << reason;
+  EXPECT_CONVENTIONS_KEPT(record);
+}
+
+// A copy mapped without its entry point run: reasons 0, 2 and 3 leave every
+// writable byte and the priority class as they were; reason 1 then attaches.
+TEST(Image, EntryPointDoesNothingButForProcessAttach) {
+  const std::string path = CopyOfDll("QuorlinUnattached.dll");
+  HMODULE copy = LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(copy, nullptr) << GetLastError();
+  const std::vector<uint8_t> before = WritableData(copy);
+  const DWORD priority_class = GetPriorityClass(GetCurrentProcess());
+  for (uint32_t reason : {0u, 2u, 3u}) CallEntry(copy, reason);
+  EXPECT_EQ(WritableData(copy), before);
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), priority_class);
+  // The copy's imports are not bound, so its attach may run only where it
+  // stops before the priority functions: without 3DNow!. There it keeps every
+  // default and changes one byte alone, the mark that the process attached,
+  // which also shows that the comparison above sees the module's data.
+  if (!ReadCpuFeatures().amd3dnow) {
+    CallEntry(copy, 1);
+    const std::vector<uint8_t> after = WritableData(copy);
+    ASSERT_EQ(after.size(), before.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+    EXPECT_EQ(changed, 1u);
+  }
+  FreeLibrary(copy);
+  DeleteFileA(path.c_str());
+}
+
+TEST(Image, LoadingLeavesThePriorityClassAsItFoundIt) {
+  const std::string path = CopyOfDll("QuorlinPriority.dll");
+  for (DWORD before : {DWORD{BELOW_NORMAL_PRIORITY_CLASS}, DWORD{NORMAL_PRIORITY_CLASS}}) {
+    ASSERT_TRUE(SetPriorityClass(GetCurrentProcess(), before));
+    HMODULE copy = LoadLibraryA(path.c_str());
+    ASSERT_NE(copy, nullptr) << GetLastError();
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), before);
+    FreeLibrary(copy);
+  }
+  SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+  DeleteFileA(path.c_str());
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "frame/candidates.h"
+#include "frame/cpu_features.h"
 #include "tests/support/cpu.h"
 
 namespace quorlin_test {
@@ -44,13 +47,18 @@ TEST(WorkArea, IsSixteenByteAligned) {
 }
 
 #if !defined(_WIN32)  // the DLL's entry point is tested through the loaded DLL
+// Reasons other than 1 leave the table and the work area alone; here, where
+// the processor does not qualify for timing, reason 1 does too.
 TEST(LibraryAttach, ReturnsTrueForEveryReasonAndChangesNoSlot) {
   Routine before[kSlotCount];
   std::memcpy(before, DispatchTable, sizeof before);
-  for (uint32_t reason : {0u, 1u, 2u, 3u}) {
+  std::vector<uint8_t> work_area(WorkArea, WorkArea + kWorkAreaSize);
+  for (uint32_t reason : {0u, 2u, 3u, 1u}) {
     EXPECT_EQ(LibraryAttach(nullptr, reason, nullptr), 1) << reason;
+    if (reason == 1 && ReadCpuFeatures().amd3dnow) return;
+    EXPECT_EQ(std::memcmp(before, DispatchTable, sizeof before), 0) << reason;
+    EXPECT_TRUE(std::equal(work_area.begin(), work_area.end(), WorkArea)) << reason;
   }
-  EXPECT_EQ(std::memcmp(before, DispatchTable, sizeof before), 0);
 }
 #endif
 

@@ -1,0 +1,42 @@
+// A processor that qualifies for timing, simulated on this machine: the
+// feature answers are replaced, the clock and the priority stay live.
+#ifndef QUORLIN_TESTS_FRAME_SIMULATED_PROCESSOR_H
+#define QUORLIN_TESTS_FRAME_SIMULATED_PROCESSOR_H
+
+#include <vector>
+
+#include "frame/attach.h"
+#include "tests/support/cpu.h"
+
+namespace quorlin_test {
+
+inline int CpuidExists() { return 1; }
+
+// MMX, SSE and SSE2 in leaf 1; 3DNow! in leaf 0x80000001.
+inline CpuidRegisters TimedProcessorCpuid(uint32_t leaf) {
+  CpuidRegisters r = {};
+  if (leaf == 1) r.edx = (1u << 23) | (1u << 25) | (1u << 26);
+  if (leaf == 0x80000000u) r.eax = 0x80000008u;
+  if (leaf == 0x80000001u) r.edx = 1u << 31;
+  return r;
+}
+
+inline AttachPlatform OnTimedProcessor(AttachPlatform platform) {
+  platform.id_bit_toggles = CpuidExists;
+  platform.cpuid = TimedProcessorCpuid;
+  return platform;
+}
+
+// Every candidate of the list that this machine runs: whatever the simulated
+// processor claims, nothing this one lacks is executed.
+inline std::vector<Candidate> RunnableCandidateList() {
+  std::vector<Candidate> list;
+  for (uint32_t i = 0; i < CandidateCount; ++i) {
+    if (CpuCanRun(Candidates[i].needs)) list.push_back(Candidates[i]);
+  }
+  return list;
+}
+
+}  // namespace quorlin_test
+
+#endif
