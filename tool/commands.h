@@ -20,7 +20,11 @@ struct Command {
 // Prints "quorlin: <message>" on stderr and returns 2.
 int UsageError(const std::string &message);
 
+// Besides returning UsageError(...), a subcommand may throw InputError
+// (tool/io.h): main() prints "quorlin: COMMAND: <message>" and exits with 2.
+
 int RunInfo(const Args &args);
+int RunCmp(const Args &args);
 
 }  // namespace quorlin_tool
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "tool/commands.h"
+#include "tool/io.h"
 
 namespace quorlin_tool {
 
@@ -19,6 +20,13 @@ const Command kCommands[] = {
      "each slot of the dispatch table holds.\n"
      "example: quorlin info\n",
      RunInfo},
+    {"cmp", "tell whether two files hold the same bytes (exit 0 or 1)",
+     "usage: quorlin cmp A B\n"
+     "Tells whether files A and B hold the same bytes, as 'cmp -s' does:\n"
+     "nothing is printed, the exit status is 0 when they are equal and 1 when\n"
+     "they differ (in any byte or in length). Either may be '-', standard input.\n"
+     "example: quorlin cmp old.bin new.bin && echo same\n",
+     RunCmp},
 };
 
 void PrintHelp(FILE *out) {
@@ -26,7 +34,34 @@ void PrintHelp(FILE *out) {
                "usage: quorlin COMMAND [ARGS...]\n"
                "Fast low-level routines over raw memory, from the shell.\n\ncommands:\n");
   for (const Command &c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.synopsis);
-  std::fprintf(out, "\n'quorlin COMMAND --help' describes one command.\n");
+  std::fprintf(out,
+               "\n'quorlin COMMAND --help' describes one command; 'man quorlin' all of them.\n"
+               "example: quorlin cmp old.bin new.bin && echo same\n");
+}
+
+bool AsksForHelp(const Args &args) {
+  for (const std::string &a : args) {
+    if (a == "--") return false;
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+// Runs the command; bad input it throws becomes one line on stderr and status 2.
+int Run(const Command &c, const Args &args) {
+  try {
+    return c.run(args);
+  } catch (const InputError &e) {
+    return UsageError(std::string(c.name) + ": " + e.what());
+  }
+}
+
+// Output to a closed pipe or a full disk is an error too, not a silent loss.
+int FlushStandardOutput(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    return UsageError("cannot write standard output");
+  }
+  return status;
 }
 
 }  // namespace
@@ -39,20 +74,21 @@ int main(int argc, char **argv) {
     return 2;
   }
   const std::string name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
+  if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
     PrintHelp(stdout);
-    return 0;
+    return FlushStandardOutput(0);
   }
+  // "quorlin help COMMAND" is "quorlin COMMAND --help".
+  const bool help = name == "help";
+  const std::string wanted = help ? argv[2] : name;
   for (const Command &c : kCommands) {
-    if (name != c.name) continue;
+    if (wanted != c.name) continue;
     const Args args(argv + 2, argv + argc);
-    for (const std::string &a : args) {
-      if (a == "--help" || a == "-h") {
-        std::fputs(c.help, stdout);
-        return 0;
-      }
+    if (help || AsksForHelp(args)) {
+      std::fputs(c.help, stdout);
+      return FlushStandardOutput(0);
     }
-    return c.run(args);
+    return FlushStandardOutput(Run(c, args));
   }
-  return UsageError("unknown command '" + name + "' (see 'quorlin --help')");
+  return UsageError("unknown command '" + wanted + "' (see 'quorlin --help')");
 }
