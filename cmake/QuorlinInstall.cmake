@@ -1,0 +1,108 @@
+# What `cmake --install` puts in place.
+#
+# Native: the shared and static library, quorlin.h, the quorlin tool and its
+# manual page, a CMake package (find_package(Quorlin) gives Quorlin::quorlin
+# and Quorlin::quorlin_static) and a pkg-config file (quorlin.pc).
+#
+# Win32: one folder, the install prefix itself, that a mingw host builds
+# against as it is: Quorlin.dll, its import library libquorlin.dll.a,
+# Quorlin.def and quorlin.h.
+#
+# With the tests on, a staged install into the build tree is built against
+# and run: examples/consumer with CMake and with pkg-config natively, the
+# same program as a Windows host under Wine in the DLL build.
+include(GNUInstallDirs)
+
+set(QUORLIN_STAGE ${PROJECT_BINARY_DIR}/stage)
+set(QUORLIN_CHECK_INSTALL ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/examples/consumer
+  -DSTAGE=${QUORLIN_STAGE} -DCC=${CMAKE_C_COMPILER})
+
+# quorlin_check_install(MODE): the test package_MODE, which builds against
+# the staged install in MODE (see cmake/QuorlinCheckInstall.cmake) and runs.
+function(quorlin_check_install mode)
+  if(NOT TEST package_stage)
+    add_test(NAME package_stage
+      COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${QUORLIN_STAGE})
+    set_tests_properties(package_stage PROPERTIES FIXTURES_SETUP package)
+  endif()
+  add_test(NAME package_${mode}
+    COMMAND ${QUORLIN_CHECK_INSTALL} -DMODE=${mode} -DWORK=${PROJECT_BINARY_DIR}/consumer-${mode}
+            -P ${PROJECT_SOURCE_DIR}/cmake/QuorlinCheckInstall.cmake)
+  set_tests_properties(package_${mode} PROPERTIES FIXTURES_REQUIRED package)
+endfunction()
+
+if(WIN32)
+  # The DLL exports its stdcall routines undecorated ("Function07"), while a
+  # host's compiler asks for the decorated symbol ("_Function07@20"). An import
+  # library made with dlltool -k from the decorated names bridges the two; the
+  # linker's own import library for the DLL would not. The decorated names are
+  # the right-hand sides of frame/quorlin.def.
+  set(export_def ${PROJECT_SOURCE_DIR}/frame/quorlin.def)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${export_def})
+  file(STRINGS ${export_def} export_lines)
+  set(import_def "LIBRARY \"Quorlin.DLL\"\nEXPORTS\n")
+  foreach(line IN LISTS export_lines)
+    if(line MATCHES "^[ \t]*([A-Za-z0-9_]+)([ \t]*=[ \t]*([A-Za-z0-9_@]+))?[ \t]+(@[0-9]+)")
+      if(CMAKE_MATCH_3)
+        string(APPEND import_def "  ${CMAKE_MATCH_3} ${CMAKE_MATCH_4}\n")
+      else()
+        string(APPEND import_def "  ${CMAKE_MATCH_1} ${CMAKE_MATCH_4}\n")
+      endif()
+    endif()
+  endforeach()
+  set(import_def_file ${PROJECT_BINARY_DIR}/import/Quorlin.def)
+  file(CONFIGURE OUTPUT ${import_def_file} CONTENT "${import_def}")
+  find_program(QUORLIN_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
+  set(import_library ${PROJECT_BINARY_DIR}/import/libquorlin.dll.a)
+  add_custom_command(OUTPUT ${import_library}
+    COMMAND ${QUORLIN_DLLTOOL} -k -d ${import_def_file} -D Quorlin.DLL -l ${import_library}
+    DEPENDS ${import_def_file}
+    COMMENT "Making the import library of Quorlin.dll")
+  add_custom_target(quorlin_import_library ALL DEPENDS ${import_library})
+
+  install(TARGETS quorlin_dll RUNTIME DESTINATION .)
+  install(FILES ${import_library} ${import_def_file} include/quorlin.h DESTINATION .)
+
+  if(QUORLIN_TESTS)
+    quorlin_check_install(win32)
+    set_tests_properties(package_win32 PROPERTIES FIXTURES_REQUIRED "package;wine"
+      ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+  endif()
+else()
+  set_target_properties(quorlin PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0)
+  set_target_properties(quorlin_static PROPERTIES EXPORT_NAME quorlin_static)
+  foreach(lib quorlin quorlin_static)
+    target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  endforeach()
+
+  install(TARGETS quorlin quorlin_static EXPORT QuorlinTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS quorlin_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES include/quorlin.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES tool/quorlin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  include(CMakePackageConfigHelpers)
+  set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Quorlin)
+  install(EXPORT QuorlinTargets NAMESPACE Quorlin:: DESTINATION ${package_dir})
+  configure_package_config_file(cmake/QuorlinConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/QuorlinConfig.cmake INSTALL_DESTINATION ${package_dir})
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuorlinConfigVersion.cmake
+    COMPATIBILITY SameMinorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/QuorlinConfig.cmake
+    ${PROJECT_BINARY_DIR}/QuorlinConfigVersion.cmake DESTINATION ${package_dir})
+
+  # The pkg-config file finds the prefix from where it lies, so the installed
+  # tree can be moved (or staged) and still be used.
+  file(RELATIVE_PATH QUORLIN_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" QUORLIN_PC_TO_PREFIX ${QUORLIN_PC_TO_PREFIX})
+  configure_file(cmake/quorlin.pc.in ${PROJECT_BINARY_DIR}/quorlin.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/quorlin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+  # A sanitizer build's library needs its runtime in every program that loads
+  # it; such a build is for finding faults, not for installing.
+  if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE)
+    quorlin_check_install(cmake)
+    quorlin_check_install(pkgconfig)
+  endif()
+endif()
