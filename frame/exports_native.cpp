@@ -19,4 +19,8 @@ uint8_t Function04(const void *first, const void *second, uint32_t count) {
   return Slot<CompareRoutine>(kSlotCompare)(first, second, count);
 }
 
+void Function06(const void *source, void *destination, uint32_t count) {
+  Slot<MoveRoutine>(kSlotMove)(source, destination, count);
+}
+
 }  // extern "C"

@@ -6,3 +6,7 @@
 	.globl	_Function04
 _Function04:
 	jmp	*_DispatchTable+8
+
+	.globl	_Function06
+_Function06:
+	jmp	*_DispatchTable+16

@@ -3,5 +3,6 @@
 #define QUORLIN_FRAME_ROUTINES_H
 
 #include "memory/compare.h"
+#include "memory/move.h"
 
 #endif

@@ -42,6 +42,30 @@ extern "C" {
 QUORLIN_API uint8_t QUORLIN_REGCALL Function04(const void *first, const void *second,
                                                uint32_t count);
 
+/*
+ * Block move. Copies count bytes from source to destination; neither needs
+ * any alignment. A count of 0 or of 2^31 or more, and source == destination,
+ * write nothing. Only the destination range is written.
+ *
+ * Limit: the destination must not begin inside the source range, that is
+ * source < destination < source + count must not hold. Every other pair of
+ * ranges, disjoint or overlapping, is moved as through a separate buffer.
+ * Callers may rely on that limit and no more across versions; this build
+ * moves the excluded case correctly too, whichever routine it dispatches to.
+ */
+QUORLIN_API void QUORLIN_REGCALL Function06(const void *source, void *destination, uint32_t count);
+
+/*
+ * Masked compare. Byte i of the blocks is selected when bit i % 32 of mask
+ * word i / 32 is set (bit i % 8 of mask byte i / 8). Returns 1 when some
+ * position below length is selected and the blocks hold equal bytes at every
+ * selected position, 0 otherwise; length 0 gives 0. Reads the selected bytes
+ * alone and the mask in whole words, (length + 31) / 32 of them; bits at or
+ * beyond length are ignored.
+ */
+QUORLIN_API uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second,
+                                                uint32_t length, const uint32_t *mask);
+
 #if !defined(_WIN32)
 /*
  * The entry routine. The library's load-time constructor calls it with

@@ -1,4 +1,4 @@
 quorlin_sources(
-  SCALAR memory/compare_scalar.cpp
-  MMX memory/compare_mmx.cpp
-  SSE2 memory/compare_sse2.cpp)
+  SCALAR memory/compare_scalar.cpp memory/move_scalar.cpp memory/masked_compare.cpp
+  MMX memory/compare_mmx.cpp memory/move_mmx.cpp
+  SSE2 memory/compare_sse2.cpp memory/move_sse2.cpp)

@@ -17,10 +17,11 @@ struct Library {
 TEST(SharedLibrary, ExportsTheEntryPointsOnly) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
-  for (const char *name : {"Function04", "LibraryAttach"}) {
+  for (const char *name : {"Function04", "Function06", "Function08", "LibraryAttach"}) {
     EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   }
-  for (const char *name : {"DispatchTable", "WorkArea", "CompareScalar", "Candidates"}) {
+  for (const char *name :
+       {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar", "Candidates"}) {
     EXPECT_EQ(dlsym(library.handle, name), nullptr) << name;
   }
 }
@@ -34,6 +35,19 @@ TEST(SharedLibrary, Function04ComparesThroughItsSlot) {
   EXPECT_EQ(compare("abcdefghij", "abcdefghij", 10), 1);
   EXPECT_EQ(compare("abcdefghij", "abcdefghiJ", 10), 0);
   EXPECT_EQ(compare("a", "a", 0), 0);
+}
+
+TEST(SharedLibrary, Function06MovesThroughItsSlot) {
+  Library library;
+  ASSERT_NE(library.handle, nullptr) << dlerror();
+  auto move = reinterpret_cast<void (*)(const void *, void *, uint32_t)>(
+      dlsym(library.handle, "Function06"));
+  ASSERT_NE(move, nullptr);
+  char text[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  move(text, text + 3, 40);
+  EXPECT_STREQ(text, "0120123456789abcdefghijklmnopqrstuvwxyzABCDHIJ");
+  move(text + 3, text, 40);
+  EXPECT_STREQ(text, "0123456789abcdefghijklmnopqrstuvwxyzABCDBCDHIJ");
 }
 
 }  // namespace

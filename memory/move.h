@@ -1,0 +1,26 @@
+/* Block move: copies count bytes from source to destination. A count of 0 or
+ * of 2^31 or more, and source = destination, write nothing. */
+#ifndef QUORLIN_MEMORY_MOVE_H
+#define QUORLIN_MEMORY_MOVE_H
+
+#include <stdint.h>
+
+#include "quorlin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* 8-byte units through the x87 unit as 64-bit integers; no MMX or SSE2. */
+void QUORLIN_REGCALL MoveScalar(const void *source, void *destination, uint32_t count);
+/* Forward 64-byte steps through MMX registers with 3DNow! PREFETCH; a
+ * destination that begins inside the source takes the backward path. */
+void QUORLIN_REGCALL MoveMmx(const void *source, void *destination, uint32_t count);
+/* MoveScalar's algorithm, with 8-byte units in the low half of an XMM register. */
+void QUORLIN_REGCALL MoveSse2(const void *source, void *destination, uint32_t count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "frame/dispatch.h"
+#include "tests/support/cpu.h"
+#include "tests/support/guarded.h"
+#include "tests/support/x87.h"
+
+namespace quorlin_test {
+namespace {
+
+class Move : public testing::TestWithParam<const Candidate *> {
+ protected:
+  void Call(const void *source, void *destination, uint32_t count) {
+    As<MoveRoutine>(GetParam())(source, destination, count);
+  }
+};
+
+// Every short case, the 32-byte boundary between the loop-free moves and the
+// unit loops, and counts around the 64-byte steps with every remainder.
+std::vector<uint32_t> DisjointCounts() {
+  std::vector<uint32_t> counts;
+  for (uint32_t n = 1; n <= 40; ++n) counts.push_back(n);
+  for (uint32_t n : {41u,  47u,  48u,  63u,  64u,  65u,  67u,  68u,  71u,   72u,   127u,
+                     128u, 129u, 132u, 135u, 136u, 191u, 192u, 255u, 1020u, 1024u, 4099u}) {
+    counts.push_back(n);
+  }
+  return counts;
+}
+
+TEST_P(Move, DisjointRangesAtEveryAlignment) {
+  for (uint32_t n : DisjointCounts()) {
+    const std::vector<uint8_t> content = RandomBytes(n, n);
+    for (size_t align_d = 0; align_d < 8; ++align_d) {
+      for (size_t align_s : {0, 1, 4, 7}) {
+        GuardedBuffer source(n, align_s), destination(n, align_d, 0x3C);
+        std::memcpy(source.data(), content.data(), n);
+        Call(source.data(), destination.data(), n);
+        ASSERT_EQ(std::memcmp(destination.data(), content.data(), n), 0)
+            << "n=" << n << " destination alignment " << align_d << " source " << align_s;
+        ASSERT_EQ(std::memcmp(source.data(), content.data(), n), 0) << "source changed, n=" << n;
+        ASSERT_TRUE(destination.GuardsIntact()) << "n=" << n << " alignment " << align_d;
+        ASSERT_TRUE(source.GuardsIntact()) << "n=" << n;
+      }
+    }
+  }
+}
+
+// Source and destination in one buffer, the destination shifted from the
+// source by a few bytes either way, against a copy through a separate
+// buffer. Every candidate gets this right in both directions, MoveMmx
+// included, so Function06 does whichever routine its slot holds.
+TEST_P(Move, OverlappingRangesMoveAsThroughASeparateBuffer) {
+  const int kShifts[] = {-9, -8, -3, -1, 1, 3, 8, 9};
+  const uint32_t kCounts[] = {5, 7, 9, 16, 17, 20, 25, 32, 33, 40, 64, 65, 100, 129, 1000};
+  constexpr int kMargin = 16;  // room for the shift, and bytes around it that must stay
+  for (int shift : kShifts) {
+    for (uint32_t n : kCounts) {
+      for (size_t align = 0; align < 8; ++align) {
+        GuardedBuffer buffer(n + 2 * kMargin, align);
+        const std::vector<uint8_t> before = RandomBytes(buffer.size(), n * 16 + align);
+        std::memcpy(buffer.data(), before.data(), buffer.size());
+        std::vector<uint8_t> expected = before;
+        std::memcpy(expected.data() + kMargin + shift, before.data() + kMargin, n);
+        uint8_t *source = buffer.data() + kMargin;
+        Call(source, source + shift, n);
+        ASSERT_EQ(std::memcmp(buffer.data(), expected.data(), buffer.size()), 0)
+            << "shift " << shift << " n=" << n << " alignment " << align;
+        ASSERT_TRUE(buffer.GuardsIntact()) << "shift " << shift << " n=" << n;
+      }
+    }
+  }
+}
+
+// The pointers lie on an inaccessible page: any read or write faults.
+TEST_P(Move, TouchesNothingForCountZeroHugeCountsOrTheSameRange) {
+  FencedPages pages(4096);
+  uint8_t *const fenced = pages.EndingAtFence(0);
+  struct Case {
+    uint8_t *source, *destination;
+    uint32_t count;
+  } const cases[] = {
+      {fenced, fenced + 64, 0},
+      {fenced + 64, fenced, 0},
+      {fenced, fenced + 64, 0x80000000},
+      {fenced + 64, fenced, 0x80000001},
+      {fenced, fenced + 1, 0xFFFFFFFF},
+      {fenced, fenced, 1},
+      {fenced, fenced, 8},
+      {fenced, fenced, 33},
+      {fenced, fenced, 1000},
+      {fenced, fenced, 0x7FFFFFFF},
+  };
+  for (const Case &c : cases) Call(c.source, c.destination, c.count);
+}
+
+// The attach timing moves 1020 bytes from WorkArea byte 0 to byte 1024; the
+// modular exponentiation copies its 1024-byte base.
+TEST_P(Move, MovesTheTimedAndTheBaseCopySizes) {
+  const std::vector<uint8_t> sample = RandomBytes(1024, 1020);
+  std::memcpy(WorkArea, sample.data(), 1024);
+  std::memset(WorkArea + 1024, 0, kWorkAreaSize - 1024);
+  Call(WorkArea, WorkArea + 1024, 1020);
+  EXPECT_EQ(std::memcmp(WorkArea + 1024, sample.data(), 1020), 0);
+  EXPECT_EQ(std::memcmp(WorkArea, sample.data(), 1024), 0);
+  for (size_t i = 1024 + 1020; i < kWorkAreaSize; ++i) EXPECT_EQ(WorkArea[i], 0) << i;
+
+  for (size_t align : {0, 3, 4}) {
+    GuardedBuffer base(1024, align), copy(1024, 0);
+    std::memcpy(base.data(), sample.data(), 1024);
+    Call(base.data(), copy.data(), 1024);
+    EXPECT_EQ(std::memcmp(copy.data(), sample.data(), 1024), 0) << "alignment " << align;
+    EXPECT_TRUE(copy.GuardsIntact());
+  }
+}
+
+// The caller's x87 code must find every register free afterwards: MoveScalar
+// pops every unit it loaded, MoveMmx empties the MMX state.
+TEST_P(Move, CallerX87CodeStillWorks) {
+  const std::vector<uint8_t> content = RandomBytes(1000, 87);
+  std::vector<uint8_t> target(1000 + 9);
+  for (uint32_t n : {1u, 8u, 20u, 32u, 33u, 100u, 1000u}) {
+    for (int shift : {0, 9}) {
+      std::memcpy(target.data(), content.data(), n);
+      Call(target.data(), target.data() + shift, n);
+      const X87State state = ReadX87State();
+      EXPECT_EQ(state.tag, 0xFFFF) << "n=" << n << " shift " << shift;
+      EXPECT_EQ(state.top, 0) << "n=" << n << " shift " << shift;
+      EXPECT_EQ(SumEightOnesOnX87(), 8) << "n=" << n << " shift " << shift;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Move, testing::ValuesIn(RunnableCandidates(kSlotMove)),
+                         CandidateName<testing::TestParamInfo<const Candidate *>>);
+
+}  // namespace
+}  // namespace quorlin_test
