@@ -15,6 +15,11 @@ __attribute__((constructor)) void AttachOnLoad() { LibraryAttach(nullptr, 1, nul
 
 extern "C" {
 
+int32_t Function01(const void *buffer, const void *pattern, int32_t buffer_length,
+                   int32_t pattern_length) {
+  return Slot<SearchRoutine>(kSlotSearch)(buffer, pattern, buffer_length, pattern_length);
+}
+
 uint8_t Function04(const void *first, const void *second, uint32_t count) {
   return Slot<CompareRoutine>(kSlotCompare)(first, second, count);
 }

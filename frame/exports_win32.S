@@ -3,6 +3,10 @@
  * and returns straight to the caller. Slot n lies at DispatchTable + 4n. */
 	.text
 
+	.globl	_Function01
+_Function01:
+	jmp	*_DispatchTable+4
+
 	.globl	_Function04
 _Function04:
 	jmp	*_DispatchTable+8

@@ -4,5 +4,6 @@
 
 #include "memory/compare.h"
 #include "memory/move.h"
+#include "search/search.h"
 
 #endif

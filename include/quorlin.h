@@ -35,6 +35,22 @@ extern "C" {
 #endif
 
 /*
+ * Buffer search. Returns the offset of the first byte of the leftmost
+ * occurrence of the pattern's pattern_length bytes among the buffer's
+ * buffer_length bytes, or -1 when there is none. Both lengths are signed:
+ * pattern_length > buffer_length or pattern_length < 0 gives -1 at once. An
+ * empty pattern (length 0, buffer_length >= 0) gives 0 and reads nothing.
+ *
+ * Not reentrant: every call with valid lengths and a pattern of one byte or
+ * more rebuilds a skip table in one scratch area shared by the whole process,
+ * and no lock guards it. Run at most one Function01 call at a time: a host
+ * that searches from several threads serialises those calls itself, with a
+ * lock of its own. The other exports keep no shared state.
+ */
+QUORLIN_API int32_t QUORLIN_STDCALL Function01(const void *buffer, const void *pattern,
+                                               int32_t buffer_length, int32_t pattern_length);
+
+/*
  * Block compare. Returns 1 when count >= 1 and the two ranges hold the same
  * count bytes, 0 otherwise (count 0 gives 0). Reads exactly count bytes of
  * each range; the ranges may overlap. In the DLL only AL carries the result.
@@ -65,6 +81,16 @@ QUORLIN_API void QUORLIN_REGCALL Function06(const void *source, void *destinatio
  */
 QUORLIN_API uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second,
                                                 uint32_t length, const uint32_t *mask);
+
+/*
+ * String position, over length-prefixed strings: a pointer to the first
+ * character, with the signed 32-bit length in the 4 bytes before it; a null
+ * pointer is the empty string. Returns the 1-based position in string of the
+ * leftmost occurrence of pattern, or 0 when there is none, when either is
+ * null or when the pattern is empty (length 0 or less). Reads only the two
+ * lengths and the characters within them; writes nothing.
+ */
+QUORLIN_API int32_t QUORLIN_REGCALL Function09(const void *pattern, const void *string);
 
 #if !defined(_WIN32)
 /*

@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "frame/dispatch.h"
 #include "tests/dll/conventions.h"
 #include "tests/dll/dll.h"
+#include "tests/support/cpu.h"
 #include "tests/support/guarded.h"
 
 namespace quorlin_test {
@@ -84,6 +86,74 @@ TEST(Exports, Function08AnswersInEaxAndRemovesItsArguments) {
     CallRecord record;
     CallStack(function08, args, 4, &record);
     EXPECT_EQ(record.eax, c.expected) << "length " << c.length;
+    EXPECT_CONVENTIONS_KEPT(record);
+  }
+}
+
+struct SearchCase {
+  const char *buffer, *pattern;
+  int32_t buffer_length, pattern_length, expected;
+};
+
+const SearchCase kSearchCases[] = {
+    {"xababa", "aba", 6, 3, 1}, {"abcxyz", "xyz", 6, 3, 3}, {"abcxyz", "xyy", 6, 3, -1},
+    {"ab", "abc", 2, 3, -1},    {"abc", "a", -1, 1, -1},    {"abc", "a", 3, -1, -1},
+    {"abc", "", 3, 0, 0},
+};
+
+// Stack convention, four arguments: the routine removes 16 bytes.
+void ExpectSearchCases(const void *search, const char *name) {
+  for (const SearchCase &c : kSearchCases) {
+    const uint32_t args[] = {Arg(c.buffer), Arg(c.pattern), static_cast<uint32_t>(c.buffer_length),
+                             static_cast<uint32_t>(c.pattern_length)};
+    CallRecord record;
+    CallStack(search, args, 4, &record);
+    EXPECT_EQ(static_cast<int32_t>(record.eax), c.expected)
+        << name << ": " << c.pattern << " in " << c.buffer;
+    EXPECT_CONVENTIONS_KEPT(record);
+  }
+}
+
+TEST(Exports, Function01SearchesInTheStackConvention) {
+  const void *function01 = Export("Function01");
+  ASSERT_NE(function01, nullptr);
+  ExpectSearchCases(function01, "Function01");
+}
+
+// Any candidate may come to serve slot 1, and the MMX one must empty the MMX
+// state: each one in the export's convention, called directly.
+TEST(Exports, EverySearchCandidateKeepsTheStackConvention) {
+  for (const Candidate *c : RunnableCandidates(kSlotSearch)) {
+    ExpectSearchCases(reinterpret_cast<const void *>(c->routine), c->name);
+  }
+}
+
+// A length-prefixed string: the length in the 4 bytes before the text.
+std::vector<uint8_t> Prefixed(const char *text) {
+  const uint32_t n = static_cast<uint32_t>(std::strlen(text));
+  std::vector<uint8_t> bytes(4 + n);
+  std::memcpy(bytes.data(), &n, 4);
+  std::memcpy(bytes.data() + 4, text, n);
+  return bytes;
+}
+
+// Register convention, two arguments in EAX and EDX; ECX carries garbage.
+TEST(Exports, Function09FindsInTheRegisterConvention) {
+  const void *function09 = Export("Function09");
+  ASSERT_NE(function09, nullptr);
+  const std::vector<uint8_t> xababa = Prefixed("xababa"), aba = Prefixed("aba"),
+                             abz = Prefixed("abz"), xyz = Prefixed("xyz");
+  struct {
+    const uint8_t *pattern, *string;
+    uint32_t expected;
+  } const cases[] = {{aba.data() + 4, xababa.data() + 4, 2},
+                     {xyz.data() + 4, abz.data() + 4, 0},
+                     {nullptr, xababa.data() + 4, 0},
+                     {aba.data() + 4, nullptr, 0}};
+  for (const auto &c : cases) {
+    CallRecord record;
+    CallRegister(function09, Arg(c.pattern), Arg(c.string), 0xDEADBEEF, &record);
+    EXPECT_EQ(record.eax, c.expected);
     EXPECT_CONVENTIONS_KEPT(record);
   }
 }

@@ -37,6 +37,8 @@ const IMAGE_DATA_DIRECTORY &Directory(int index) {
 
 // The exports by name, with their ordinals.
 const std::map<std::string, unsigned> kExports = {
+    {"Function09", 1},
+    {"Function01", 3},
     {"Function04", 5},
     {"Function06", 9},
     {"Function08", 4},
@@ -54,9 +56,8 @@ TEST(Image, ExportsByNameWithTheirOrdinals) {
   const auto *exports =
       reinterpret_cast<const IMAGE_EXPORT_DIRECTORY *>(Image() + dir.VirtualAddress);
   EXPECT_STREQ(reinterpret_cast<const char *>(Image() + exports->Name), "Quorlin.DLL");
-  unsigned lowest = ~0u;
-  for (const auto &[name, ordinal] : kExports) lowest = std::min(lowest, ordinal);
-  EXPECT_EQ(exports->Base, lowest);
+  // The base is the lowest ordinal exported: Function09's.
+  EXPECT_EQ(exports->Base, 1u);
   const auto *names = reinterpret_cast<const DWORD *>(Image() + exports->AddressOfNames);
   const auto *ordinals = reinterpret_cast<const WORD *>(Image() + exports->AddressOfNameOrdinals);
   std::map<std::string, unsigned> found;

@@ -17,11 +17,12 @@ struct Library {
 TEST(SharedLibrary, ExportsTheEntryPointsOnly) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
-  for (const char *name : {"Function04", "Function06", "Function08", "LibraryAttach"}) {
+  for (const char *name :
+       {"Function01", "Function04", "Function06", "Function08", "Function09", "LibraryAttach"}) {
     EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   }
   for (const char *name :
-       {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar", "Candidates"}) {
+       {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar", "SearchScalar", "Candidates"}) {
     EXPECT_EQ(dlsym(library.handle, name), nullptr) << name;
   }
 }
@@ -48,6 +49,28 @@ TEST(SharedLibrary, Function06MovesThroughItsSlot) {
   EXPECT_STREQ(text, "0120123456789abcdefghijklmnopqrstuvwxyzABCDHIJ");
   move(text + 3, text, 40);
   EXPECT_STREQ(text, "0123456789abcdefghijklmnopqrstuvwxyzABCDBCDHIJ");
+}
+
+TEST(SharedLibrary, Function01SearchesThroughItsSlot) {
+  Library library;
+  ASSERT_NE(library.handle, nullptr) << dlerror();
+  auto search = reinterpret_cast<int32_t (*)(const void *, const void *, int32_t, int32_t)>(
+      dlsym(library.handle, "Function01"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search("xababa", "aba", 6, 3), 1);
+  EXPECT_EQ(search("xababa", "abb", 6, 3), -1);
+  EXPECT_EQ(search("ab", "abc", 2, 3), -1);
+}
+
+TEST(SharedLibrary, Function09FindsALengthPrefixedString) {
+  Library library;
+  ASSERT_NE(library.handle, nullptr) << dlerror();
+  auto position = reinterpret_cast<int32_t (*)(const void *, const void *)>(
+      dlsym(library.handle, "Function09"));
+  ASSERT_NE(position, nullptr);
+  const char pattern[] = "\x02\0\0\0cd", string[] = "\x04\0\0\0abcd";
+  EXPECT_EQ(position(pattern + 4, string + 4), 3);
+  EXPECT_EQ(position(string + 4, pattern + 4), 0);
 }
 
 }  // namespace

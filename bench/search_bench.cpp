@@ -1,0 +1,128 @@
+// The buffer search and the string position on the same shapes: a 16-byte
+// pattern in 1 KiB (the attach timing's shape), 8 and 32 bytes near the end of
+// 1 MiB of text, and 1 MiB of the pattern's last byte repeated, where every
+// window is verified. Names are "search/<routine>/<bytes>/<pattern bytes>",
+// "search_repeated/..." for the repeated buffer, and likewise "position".
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/dispatch.h"
+#include "tests/support/cpu.h"
+
+namespace {
+
+struct Shape {
+  bool repeated;
+  int64_t bytes;
+  int64_t pattern_bytes;
+};
+
+const Shape kShapes[] = {
+    {false, 1024, 16}, {false, 1 << 20, 8}, {false, 1 << 20, 32}, {true, 1 << 20, 16}};
+
+// Letters and spaces; the pattern is the text's own, ending 64 bytes before
+// the end. Repeated: one byte throughout, and at the very end the pattern,
+// the same byte after a different first one.
+struct Input {
+  std::vector<char> storage;  // 4 length bytes, then the buffer
+  std::string pattern_storage;
+  int64_t expected;
+  std::string_view buffer() const { return {storage.data() + 4, storage.size() - 4}; }
+  std::string_view pattern() const {
+    return {pattern_storage.data() + 4, pattern_storage.size() - 4};
+  }
+};
+
+std::string Prefixed(std::string_view text) {
+  const int32_t n = static_cast<int32_t>(text.size());
+  return std::string(reinterpret_cast<const char *>(&n), 4) + std::string(text);
+}
+
+Input MakeInput(const Shape &shape) {
+  const size_t n = static_cast<size_t>(shape.bytes), m = static_cast<size_t>(shape.pattern_bytes);
+  std::string text(n, 'a');
+  size_t at = n - m;
+  if (shape.repeated) {
+    text[at] = 'b';
+  } else {
+    std::mt19937 random(7);
+    for (char &c : text) c = "abcdefghijklmnopqrstuvwxyz    "[random() % 30];
+    at = n - 64 - m;
+  }
+  const std::string prefixed = Prefixed(text);
+  return {std::vector<char>(prefixed.begin(), prefixed.end()), Prefixed(text.substr(at, m)),
+          static_cast<int64_t>(text.find(text.substr(at, m)))};
+}
+
+using Finder = std::function<int64_t(std::string_view buffer, std::string_view pattern)>;
+
+void FindIn(benchmark::State &state, Shape shape, Finder find, int64_t base, const char *label) {
+  const Input input = MakeInput(shape);
+  if (find(input.buffer(), input.pattern()) != input.expected + base) {
+    state.SkipWithError("wrong result");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(find(input.buffer(), input.pattern()));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shape.bytes));
+  state.SetLabel(label);
+}
+
+Finder Through(SearchRoutine search) {
+  return [search](std::string_view b, std::string_view p) -> int64_t {
+    return search(b.data(), p.data(), static_cast<int32_t>(b.size()),
+                  static_cast<int32_t>(p.size()));
+  };
+}
+
+int64_t Memmem(std::string_view b, std::string_view p) {
+  const void *at = memmem(b.data(), b.size(), p.data(), p.size());
+  return at == nullptr ? -1 : static_cast<const char *>(at) - b.data();
+}
+
+// Built on every call, as Function01 builds its table on every call.
+int64_t Horspool(std::string_view b, std::string_view p) {
+  const auto at =
+      std::search(b.begin(), b.end(), std::boyer_moore_horspool_searcher(p.begin(), p.end()));
+  return at == b.end() ? -1 : at - b.begin();
+}
+
+// Function09 reads the lengths before the first characters.
+int64_t Position(std::string_view b, std::string_view p) { return Function09(p.data(), b.data()); }
+
+int64_t ViewFind(std::string_view b, std::string_view p) {
+  const size_t at = b.find(p);
+  return at == std::string_view::npos ? 0 : static_cast<int64_t>(at) + 1;
+}
+
+void Add(const std::string &family, const std::string &name, Finder find, int64_t base,
+         const char *label) {
+  for (const Shape &shape : kShapes) {
+    const std::string full = (shape.repeated ? family + "_repeated/" : family + "/") + name;
+    benchmark::RegisterBenchmark(full.c_str(), FindIn, shape, find, base, label)
+        ->Args({shape.bytes, shape.pattern_bytes});
+  }
+}
+
+const bool registered = [] {
+  for (const Candidate *c : quorlin_test::RunnableCandidates(kSlotSearch)) {
+    Add("search", c->name, Through(quorlin_test::As<SearchRoutine>(c)), 0, "candidate");
+  }
+  Add("search", "Function01", Through(Function01), 0, "export");
+  Add("search", "memmem", Memmem, 0, "peer");
+  Add("search", "boyer_moore_horspool_searcher", Horspool, 0, "peer");
+  Add("position", "Function09", Position, 1, "export");
+  Add("position", "string_view::find", ViewFind, 1, "peer");
+  return true;
+}();
+
+}  // namespace

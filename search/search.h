@@ -1,0 +1,30 @@
+/* Buffer search: the offset of the leftmost occurrence of a pattern, or -1.
+ *
+ * The variants differ only in how they fill the skip table, which lives in
+ * the first 1024 bytes of the shared WorkArea: no two searches may run at
+ * once. Lengths are signed; pattern_length > buffer_length or
+ * pattern_length < 0 gives -1 and writes nothing. An empty pattern gives 0,
+ * reads nothing and leaves the table as it was. */
+#ifndef QUORLIN_SEARCH_SEARCH_H
+#define QUORLIN_SEARCH_SEARCH_H
+
+#include <stdint.h>
+
+#include "quorlin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int32_t QUORLIN_STDCALL SearchScalar(const void *buffer, const void *pattern, int32_t buffer_length,
+                                     int32_t pattern_length);
+int32_t QUORLIN_STDCALL SearchMmx(const void *buffer, const void *pattern, int32_t buffer_length,
+                                  int32_t pattern_length);
+int32_t QUORLIN_STDCALL SearchSse2(const void *buffer, const void *pattern, int32_t buffer_length,
+                                   int32_t pattern_length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorlin.h"
+#include "tests/support/guarded.h"
+
+namespace quorlin_test {
+namespace {
+
+// Independent of the routine: where std::string_view::find finds it, 1-based.
+int32_t Oracle(std::string_view pattern, std::string_view string) {
+  if (pattern.empty()) return 0;
+  const size_t at = string.find(pattern);
+  return at == std::string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
+}
+
+// Writes the length, then the text, at `at`; returns the first character.
+const uint8_t *PutPrefixed(uint8_t *at, std::string_view text, int32_t length) {
+  std::memcpy(at, &length, sizeof length);
+  std::memcpy(at + 4, text.data(), text.size());
+  return at + 4;
+}
+
+// A length-prefixed string in storage of its own, with `after` just past
+// the text and its first character at an odd address.
+class Prefixed {
+ public:
+  Prefixed(std::string_view text, int32_t length, char after = '\0')
+      : storage_(text.size() + 7, static_cast<uint8_t>(after)),
+        text_(PutPrefixed(storage_.data() + 1, text, length)) {}
+  const uint8_t *text() const { return text_; }
+
+ private:
+  std::vector<uint8_t> storage_;
+  const uint8_t *text_;
+};
+
+constexpr int32_t kTextLength = INT32_MIN;  // the prefix holds the text's own length
+const char *const kNull = nullptr;
+
+struct Case {
+  const char *pattern;
+  const char *string;
+  int32_t expected;
+  int32_t pattern_length = kTextLength;
+  int32_t string_length = kTextLength;
+  char after = '\0';  // the byte just past the string
+};
+
+const uint8_t *Make(std::vector<Prefixed> &keep, const char *text, int32_t length, char after) {
+  if (text == nullptr) return nullptr;
+  const int32_t own = static_cast<int32_t>(std::strlen(text));
+  keep.emplace_back(text, length == kTextLength ? own : length, after);
+  return keep.back().text();
+}
+
+TEST(Function09, Cases) {
+  const Case cases[] = {
+      {"a", "xyza", 4},
+      {"xyza", "xyza", 1},
+      {"aba", "xababa", 2},
+      {"cd", "abcd", 3},
+      {"abcd", "abxdabcd", 5},
+      {"abd", "abcabd", 4},
+      {"abce", "abcdabce", 5},
+      {"abcdf", "abcdeabcdf", 6},
+      {"abcdef", "abcde", 0},
+      {"xyz", "abz", 0},
+      {"bc", "ab", 0, kTextLength, kTextLength, 'c'},
+      {"b", "a", 0, kTextLength, kTextLength, 'b'},
+      {"", "abc", 0},
+      {kNull, "abc", 0},
+      {"a", kNull, 0},
+      {kNull, kNull, 0},
+      {"", "", 0},
+      {"a", "", 0},
+      {"a", "aaa", 0, -1},
+      {"a", "aaa", 0, kTextLength, -3},
+      {"a", "aaa", 0, -5, -3},
+      {"a", "aaa", 0, INT32_MIN + 1, 3},
+      {"ca", "abcabc", 0, kTextLength, 3},  // an occurrence past the length is not seen
+      {"abc", "abcabc", 1, 2},              // only the first two characters are sought
+  };
+  for (const Case &c : cases) {
+    std::vector<Prefixed> keep;
+    keep.reserve(2);
+    const uint8_t *pattern = Make(keep, c.pattern, c.pattern_length, '\0');
+    const uint8_t *string = Make(keep, c.string, c.string_length, c.after);
+    EXPECT_EQ(Function09(pattern, string), c.expected)
+        << (c.pattern ? c.pattern : "null") << " in " << (c.string ? c.string : "null");
+  }
+}
+
+std::string RandomText(std::mt19937 &random, size_t n, int alphabet) {
+  std::string s(n, 'a');
+  for (char &ch : s) ch = static_cast<char>('a' + random() % alphabet);
+  return s;
+}
+
+// Every string length from 0 to 12 takes the unrolled scan through each way it
+// ends; the string and the pattern end at an inaccessible page, so a read of
+// one character past either faults.
+TEST(Function09, MatchesOracleAtEveryShortLengthEndingAtAFence) {
+  FencedPages string_pages(4096), pattern_pages(4096);
+  std::mt19937 random(3);
+  for (int32_t n = 0; n <= 12; ++n) {
+    for (int32_t m = 1; m <= 5; ++m) {
+      for (int alphabet : {2, 3}) {
+        for (int round = 0; round < 40; ++round) {
+          const std::string string = RandomText(random, n, alphabet);
+          std::string pattern = RandomText(random, m, alphabet);
+          if (round % 2 == 0 && m <= n) pattern = string.substr(random() % (n - m + 1), m);
+          const uint8_t *s = PutPrefixed(string_pages.EndingAtFence(n + 4), string, n);
+          const uint8_t *p = PutPrefixed(pattern_pages.EndingAtFence(m + 4), pattern, m);
+          ASSERT_EQ(Function09(p, s), Oracle(pattern, string))
+              << "'" << pattern << "' in '" << string << "'";
+        }
+      }
+    }
+  }
+}
+
+// Longer strings and patterns, at every alignment of the string.
+TEST(Function09, MatchesOracleOnLongerText) {
+  std::mt19937 random(4);
+  for (int32_t n : {13, 14, 15, 16, 17, 63, 64, 65, 300, 1000}) {
+    for (int round = 0; round < 60; ++round) {
+      const int32_t m = 1 + static_cast<int32_t>(random() % 40);
+      const std::string string = RandomText(random, n, 2 + round % 3);
+      std::string pattern = RandomText(random, m, 2 + round % 3);
+      if (round % 2 == 0 && m <= n) pattern = string.substr(random() % (n - m + 1), m);
+      GuardedBuffer string_storage(n + 4, round % 8), pattern_storage(m + 4, round % 5);
+      const uint8_t *s = PutPrefixed(string_storage.data(), string, n);
+      const uint8_t *p = PutPrefixed(pattern_storage.data(), pattern, m);
+      ASSERT_EQ(Function09(p, s), Oracle(pattern, string))
+          << "'" << pattern << "' in '" << string << "'";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorlin_test
