@@ -32,31 +32,39 @@ function(quorlin_check_install mode)
 endfunction()
 
 if(WIN32)
-  # The DLL exports its stdcall routines undecorated ("Function07"), while a
-  # host's compiler asks for the decorated symbol ("_Function07@20"). An import
-  # library made with dlltool -k from the decorated names bridges the two; the
-  # linker's own import library for the DLL would not. The decorated names are
-  # the right-hand sides of frame/quorlin.def.
+  # The import library (see cmake/QuorlinImportLibrary.cmake) comes from a
+  # file that refers to every export frame/quorlin.def lists, compiled as a
+  # host compiles against quorlin.h.
   set(export_def ${PROJECT_SOURCE_DIR}/frame/quorlin.def)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${export_def})
   file(STRINGS ${export_def} export_lines)
-  set(import_def "LIBRARY \"Quorlin.DLL\"\nEXPORTS\n")
+  set(exports)
+  set(references)
   foreach(line IN LISTS export_lines)
-    if(line MATCHES "^[ \t]*([A-Za-z0-9_]+)([ \t]*=[ \t]*([A-Za-z0-9_@]+))?[ \t]+(@[0-9]+)")
-      if(CMAKE_MATCH_3)
-        string(APPEND import_def "  ${CMAKE_MATCH_3} ${CMAKE_MATCH_4}\n")
-      else()
-        string(APPEND import_def "  ${CMAKE_MATCH_1} ${CMAKE_MATCH_4}\n")
-      endif()
+    if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*).*[ \t]@([0-9]+)")
+      list(APPEND exports ${CMAKE_MATCH_1}@${CMAKE_MATCH_2})
+      string(APPEND references "  QuorlinImportSink = (void (*)(void))&${CMAKE_MATCH_1};\n")
     endif()
   endforeach()
-  set(import_def_file ${PROJECT_BINARY_DIR}/import/Quorlin.def)
-  file(CONFIGURE OUTPUT ${import_def_file} CONTENT "${import_def}")
-  find_program(QUORLIN_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
-  set(import_library ${PROJECT_BINARY_DIR}/import/libquorlin.dll.a)
-  add_custom_command(OUTPUT ${import_library}
-    COMMAND ${QUORLIN_DLLTOOL} -k -d ${import_def_file} -D Quorlin.DLL -l ${import_library}
-    DEPENDS ${import_def_file}
+  set(import_folder ${PROJECT_BINARY_DIR}/import)
+  string(CONCAT import_names "#include \"quorlin.h\"\n"
+    "void (*volatile QuorlinImportSink)(void);\n"
+    "void QuorlinImportNames(void);\n"
+    "void QuorlinImportNames(void) {\n${references}}\n")
+  file(CONFIGURE OUTPUT ${import_folder}/import_names.c CONTENT "${import_names}")
+  add_library(quorlin_import_names OBJECT ${import_folder}/import_names.c)
+  target_include_directories(quorlin_import_names PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  target_compile_options(quorlin_import_names PRIVATE ${QUORLIN_WARNINGS} -O0)
+
+  set(import_library ${import_folder}/libquorlin.dll.a)
+  set(import_def_file ${import_folder}/Quorlin.def)
+  string(REPLACE ";" "," exports "${exports}")
+  add_custom_command(OUTPUT ${import_library} ${import_def_file}
+    COMMAND ${CMAKE_COMMAND} -DOBJECT=$<TARGET_OBJECTS:quorlin_import_names> -DEXPORTS=${exports}
+            -DNM=${CMAKE_NM} -DDLLTOOL=${CMAKE_DLLTOOL} -DDEF=${import_def_file}
+            -DLIBRARY=${import_library} -P ${PROJECT_SOURCE_DIR}/cmake/QuorlinImportLibrary.cmake
+    DEPENDS quorlin_import_names $<TARGET_OBJECTS:quorlin_import_names>
+            ${PROJECT_SOURCE_DIR}/cmake/QuorlinImportLibrary.cmake
     COMMENT "Making the import library of Quorlin.dll")
   add_custom_target(quorlin_import_library ALL DEPENDS ${import_library})
 

@@ -3,6 +3,7 @@
  * build it against a staged install (CMake, pkg-config and, as a Windows
  * host of Quorlin.dll, mingw) and run it; it exits 0 when every answer is
  * the expected one. */
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -15,14 +16,29 @@ static void check(const char *what, long got, long expected) {
   if (got != expected) ++failures;
 }
 
+/* A length-prefixed string: the signed 32-bit length, then the text. */
+struct prefixed {
+  int32_t length;
+  char text[60];
+};
+
 int main(void) {
   static const char text[] = "fast low-level routines over raw memory";
+  static const uint32_t every_byte_but_5[2] = {0xFFFFFFDF, 0xFFFFFFFF};
+  static const struct prefixed raw = {3, "raw"}, whole = {sizeof text - 1, ""};
+  struct prefixed string = whole;
   char copy[sizeof text];
+  memcpy(string.text, text, sizeof text);
   memcpy(copy, text, sizeof text);
 
+  check("Function01 offset of \"raw\"", Function01(text, "raw", sizeof text - 1, 3), 29);
   check("Function04 equal blocks", Function04(text, copy, sizeof text), 1);
   copy[5] ^= 1;
   check("Function04 blocks that differ", Function04(text, copy, sizeof text), 0);
+  check("Function08 equal but for a masked byte", Function08(text, copy, 40, every_byte_but_5), 1);
+  Function06(text, copy, sizeof text);
+  check("Function06 then Function04", Function04(text, copy, sizeof text), 1);
+  check("Function09 position of \"raw\"", Function09(raw.text, string.text), 30);
 
   return failures == 0 ? 0 : 1;
 }
