@@ -21,11 +21,16 @@ const Command kCommands[] = {
      "example: quorlin info\n",
      RunInfo},
     {"cmp", "tell whether two files hold the same bytes (exit 0 or 1)",
-     "usage: quorlin cmp A B\n"
+     "usage: quorlin cmp [--mask MASKFILE] A B\n"
      "Tells whether files A and B hold the same bytes, as 'cmp -s' does:\n"
      "nothing is printed, the exit status is 0 when they are equal and 1 when\n"
      "they differ (in any byte or in length). Either may be '-', standard input.\n"
-     "example: quorlin cmp old.bin new.bin && echo same\n",
+     "  --mask MASKFILE  compare only the bytes the mask selects: byte i of the\n"
+     "                   files when bit i%8 (the lowest first) of mask byte i/8\n"
+     "                   is set. The mask must cover the files and select at\n"
+     "                   least one byte; files of up to 4294967295 bytes.\n"
+     "example: quorlin cmp old.bin new.bin && echo same\n"
+     "example: quorlin cmp --mask fields.mask old.rec new.rec\n",
      RunCmp},
 };
 

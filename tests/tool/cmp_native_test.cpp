@@ -55,6 +55,47 @@ TEST_F(Cmp, ReadsStandardInputForDash) {
   EXPECT_EQ(Run({"cmp", a, "-"}, "Same bytes").status, 1);
 }
 
+// Masks as bytes: bit i%8 of byte i/8 selects byte i of the files.
+TEST_F(Cmp, ComparesOnlyTheBytesAMaskSelects) {
+  const std::string a = Write("a", "0123456789abcdefghijklmnopqrstuvwxyz!");  // 37 bytes
+  struct {
+    const char *b;
+    std::string mask;
+    int status;
+  } const cases[] = {
+      {"0123456789abcdefghijklmnopqrstuvwxyz!", std::string(5, '\xFF'), 0},
+      {"X123456789abcdefghijklmnopqrstuvwxyz!", std::string(5, '\xFF'), 1},
+      {"X123456789abcdefghijklmnopqrstuvwxyz!", "\xFE\xFF\xFF\xFF\xFF", 0},
+      {"0123456789abcdefghijklmnopqrstuvwxyzX", "\xFF\xFF\xFF\xFF\x1F", 1},
+      {"0123456789abcdefghijklmnopqrstuvwxyzX", "\xFF\xFF\xFF\xFF\x0F", 0},
+      // Byte 32 is bit 0 of the fifth mask byte, the second 32-bit word.
+      {"0123456789abcdefghijklmnopqrstuvXxyz!", std::string("\0\0\0\0\x01", 5), 1},
+      {"0123456789abcdefghijklmnopqrstuvXxyz!", std::string("\0\0\0\x80\x1E", 5), 0},
+      // Bits past the files' length and mask bytes past what they need change nothing.
+      {"0123456789abcdefghijklmnopqrstuvwxyzX", "\xFF\xFF\xFF\xFF\xEF\xFF\xFF", 0},
+      {"0123456789abcdefghijklmnopqrstuvwxyz", std::string(5, '\xFF'), 1},
+  };
+  for (const auto &c : cases) {
+    const ToolResult r = Run({"cmp", "--mask", Write("mask", c.mask), a, Write("b", c.b)});
+    EXPECT_EQ(r.status, c.status) << c.b;
+    EXPECT_EQ(r.out + r.err, "");
+  }
+  EXPECT_EQ(Run({"cmp", "--mask=" + Path("mask"), a, "-"}, "0123456789abcdefghijklmnopqrstuvwxyz!")
+                .status,
+            0);
+  EXPECT_EQ(Run({"cmp", a, "--mask", "-", a}, std::string(5, '\x01')).status, 0);
+}
+
+TEST_F(Cmp, RefusesAMaskThatDoesNotFit) {
+  const std::string a = Write("a", "0123456789"), b = Write("b", "0123456789");
+  ExpectRefused({"cmp", "--mask", Write("short", "\xFF"), a, b}, "need 2");
+  ExpectRefused({"cmp", "--mask", Write("none", std::string("\0\xFC", 2)), a, b},
+                "selects none of the 10 bytes");
+  ExpectRefused({"cmp", "--mask", Path("missing"), a, b}, "'" + Path("missing") + "'");
+  ExpectRefused({"cmp", "--mask", "-", "-", b}, "standard input");
+  ExpectRefused({"cmp", a, b, "--mask"}, "--mask needs a value");
+}
+
 TEST_F(Cmp, RefusesBadInput) {
   const std::string a = Write("a", "x");
   ExpectRefused({"cmp", a, Path("missing")}, "'" + Path("missing") + "'");
