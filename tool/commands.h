@@ -25,6 +25,8 @@ int UsageError(const std::string &message);
 
 int RunInfo(const Args &args);
 int RunCmp(const Args &args);
+int RunFind(const Args &args);
+int RunPos(const Args &args);
 
 }  // namespace quorlin_tool
 

@@ -32,6 +32,23 @@ const Command kCommands[] = {
      "example: quorlin cmp old.bin new.bin && echo same\n"
      "example: quorlin cmp --mask fields.mask old.rec new.rec\n",
      RunCmp},
+    {"find", "offset of the first occurrence of a pattern in a file (exit 1: none)",
+     "usage: quorlin find [--hex] PATTERN [FILE]\n"
+     "Prints the 0-based byte offset of the leftmost occurrence of PATTERN in\n"
+     "FILE (standard input when FILE is '-' or absent), like 'grep -b -o' but\n"
+     "for exact bytes: no regular expression, no case folding, no line\n"
+     "structure. Exit status 1, with nothing printed, when it does not occur.\n"
+     "Files of any size are searched, in overlapping windows.\n"
+     "  --hex  PATTERN is raw bytes in hex, e.g. 00ff41\n"
+     "example: quorlin find --hex 89504e47 picture.bin\n",
+     RunFind},
+    {"pos", "1-based position of one string in another (0 and exit 1: none)",
+     "usage: quorlin pos [--hex] PATTERN STRING\n"
+     "Prints the 1-based position in STRING of the leftmost occurrence of\n"
+     "PATTERN, or 0 (with exit status 1) when it does not occur.\n"
+     "  --hex  PATTERN and STRING are raw bytes in hex\n"
+     "example: quorlin pos aba xababa    (prints 2)\n",
+     RunPos},
 };
 
 void PrintHelp(FILE *out) {
