@@ -5,5 +5,6 @@
 #include "memory/compare.h"
 #include "memory/move.h"
 #include "search/search.h"
+#include "transform/transform.h"
 
 #endif

@@ -92,6 +92,20 @@ QUORLIN_API uint32_t QUORLIN_STDCALL Function08(const void *first, const void *s
  */
 QUORLIN_API int32_t QUORLIN_REGCALL Function09(const void *pattern, const void *string);
 
+/*
+ * Keyed transform. selector holds the element width w in bits 0-15 (1, 2, 4
+ * or 8 bytes) and the operation in bits 16-31: 1 XOR, 2 ADD, 3 SUB, 4 ROL,
+ * 5 ROR, 6 NEG, 7 NOT, 8 INC, 9 DEC. Applies the operation to each of the
+ * count / w little-endian elements of source, modulo 2^(8w), and stores the
+ * results at the same offsets of destination, which may equal source; the
+ * count % w bytes behind the last element are not touched. XOR, ADD and SUB
+ * read the operand's first w bytes; ROL and ROR rotate by its first byte
+ * mod 32 (also for 8-byte elements); the others do not read it. Any other
+ * selector returns at once, reading and writing nothing.
+ */
+QUORLIN_API void QUORLIN_STDCALL Function07(const void *source, void *destination, uint32_t count,
+                                            const void *operand, uint32_t selector);
+
 #if !defined(_WIN32)
 /*
  * The entry routine. The library's load-time constructor calls it with

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "frame/dispatch.h"
 #include "tests/dll/conventions.h"
@@ -154,6 +155,39 @@ TEST(Exports, Function09FindsInTheRegisterConvention) {
     CallRecord record;
     CallRegister(function09, Arg(c.pattern), Arg(c.string), 0xDEADBEEF, &record);
     EXPECT_EQ(record.eax, c.expected);
+    EXPECT_CONVENTIONS_KEPT(record);
+  }
+}
+
+// Function07 takes five arguments on the stack and removes them, on the
+// paths that transform and on those that ignore the selector alike. Bytes
+// behind the last whole element keep the destination's 0xEE.
+TEST(Exports, Function07TransformsThroughTheStackConvention) {
+  const void *function07 = Export("Function07");
+  ASSERT_NE(function07, nullptr);
+  struct {
+    uint32_t selector;
+    std::vector<uint8_t> source, operand, expected;
+  } const cases[] = {
+      {2 << 16 | 4, {0xFF, 0xFF, 0, 0, 1, 2, 3}, {1, 0, 0, 0}, {0, 0, 1, 0, 0xEE, 0xEE, 0xEE}},
+      {1 << 16 | 1, {0, 1, 2, 3, 4}, {0xFF}, {0xFF, 0xFE, 0xFD, 0xFC, 0xFB}},
+      {6 << 16 | 2, {0, 0x80, 1, 0, 7}, {}, {0, 0x80, 0xFF, 0xFF, 0xEE}},
+      {4 << 16 | 8,
+       {0, 0, 0, 0, 0, 0, 0, 0x80, 1, 2, 3},
+       {33},
+       {1, 0, 0, 0, 0, 0, 0, 0, 0xEE, 0xEE, 0xEE}},
+      {9 << 16 | 8, {0, 0, 0, 0, 1, 0, 0, 0}, {}, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
+      {2 << 16 | 3, {1, 2, 3, 4, 5, 6}, {1, 1, 1, 1}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+      {10 << 16 | 4, {1, 2, 3, 4}, {1, 1, 1, 1}, {0xEE, 0xEE, 0xEE, 0xEE}},
+  };
+  for (const auto &c : cases) {
+    std::vector<uint8_t> destination(c.source.size(), 0xEE);
+    const uint32_t args[] = {Arg(c.source.data()), Arg(destination.data()),
+                             static_cast<uint32_t>(c.source.size()), Arg(c.operand.data()),
+                             c.selector};
+    CallRecord record;
+    CallStack(function07, args, 5, &record);
+    EXPECT_EQ(destination, c.expected) << std::hex << "selector " << c.selector;
     EXPECT_CONVENTIONS_KEPT(record);
   }
 }

@@ -42,6 +42,7 @@ const std::map<std::string, unsigned> kExports = {
     {"Function04", 5},
     {"Function06", 9},
     {"Function08", 4},
+    {"Function07", 6},
 };
 
 TEST(Image, IsA32BitDll) {

@@ -17,12 +17,12 @@ struct Library {
 TEST(SharedLibrary, ExportsTheEntryPointsOnly) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
-  for (const char *name :
-       {"Function01", "Function04", "Function06", "Function08", "Function09", "LibraryAttach"}) {
+  for (const char *name : {"Function01", "Function04", "Function06", "Function07", "Function08",
+                           "Function09", "LibraryAttach"}) {
     EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   }
-  for (const char *name :
-       {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar", "SearchScalar", "Candidates"}) {
+  for (const char *name : {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar",
+                           "SearchScalar", "Candidates", "XorB", "AddDSse2"}) {
     EXPECT_EQ(dlsym(library.handle, name), nullptr) << name;
   }
 }
@@ -71,6 +71,21 @@ TEST(SharedLibrary, Function09FindsALengthPrefixedString) {
   const char pattern[] = "\x02\0\0\0cd", string[] = "\x04\0\0\0abcd";
   EXPECT_EQ(position(pattern + 4, string + 4), 3);
   EXPECT_EQ(position(string + 4, pattern + 4), 0);
+}
+
+TEST(SharedLibrary, Function07TransformsThroughItsSlot) {
+  Library library;
+  ASSERT_NE(library.handle, nullptr) << dlerror();
+  auto transform =
+      reinterpret_cast<void (*)(const void *, void *, uint32_t, const void *, uint32_t)>(
+          dlsym(library.handle, "Function07"));
+  ASSERT_NE(transform, nullptr);
+  const uint8_t source[7] = {0xFF, 0xFF, 0, 0, 1, 2, 3};
+  uint8_t destination[7] = {9, 9, 9, 9, 9, 9, 9};
+  const uint8_t one[4] = {1, 0, 0, 0};
+  transform(source, destination, 7, one, 2 << 16 | 4);  // ADD, 4-byte elements
+  const uint8_t expected[7] = {0, 0, 1, 0, 9, 9, 9};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(destination[i], expected[i]) << i;
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// Each transform slot's candidates and Function07 beside the loop a user
+// would write instead, operation by operation. 255 bytes is the size the
+// attach-time timing uses.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/dispatch.h"
+#include "quorlin.h"
+#include "tests/support/cpu.h"
+
+namespace {
+
+const int64_t kSizes[] = {255, 4096, 1 << 20};
+
+// The peer: a typed loop over aligned elements, compiled with the project's
+// own flags, so the compiler may vectorise it as it sees fit.
+template <int index, typename T>
+T Operate(T e, T k, unsigned c) {
+  constexpr unsigned kBits = 8 * sizeof(T);
+  if constexpr (index == 1) return e ^ k;
+  if constexpr (index == 2) return static_cast<T>(e + k);
+  if constexpr (index == 3) return static_cast<T>(e - k);
+  if constexpr (index == 4) return static_cast<T>(e << c | e >> ((kBits - c) % kBits));
+  if constexpr (index == 5) return static_cast<T>(e >> c | e << ((kBits - c) % kBits));
+  if constexpr (index == 6) return static_cast<T>(0u - e);
+  if constexpr (index == 7) return static_cast<T>(~e);
+  if constexpr (index == 8) return static_cast<T>(e + 1u);
+  return static_cast<T>(e - 1u);
+}
+
+template <int index, typename T>
+void PlainLoop(const void *source, void *destination, uint32_t count, const void *operand) {
+  const T *s = static_cast<const T *>(source);
+  T *d = static_cast<T *>(destination);
+  const T k = *static_cast<const T *>(operand);
+  const unsigned c = *static_cast<const uint8_t *>(operand) % 32 % (8 * sizeof(T));
+  for (uint32_t i = 0; i < count / sizeof(T); ++i) d[i] = Operate<index, T>(s[i], k, c);
+}
+
+#define PEERS(T)                                                                         \
+  {                                                                                      \
+    PlainLoop<1, T>, PlainLoop<2, T>, PlainLoop<3, T>, PlainLoop<4, T>, PlainLoop<5, T>, \
+        PlainLoop<6, T>, PlainLoop<7, T>, PlainLoop<8, T>, PlainLoop<9, T>               \
+  }
+const TransformRoutine kPeers[4][9] = {PEERS(uint8_t), PEERS(uint16_t), PEERS(uint32_t),
+                                       PEERS(uint64_t)};
+#undef PEERS
+
+const uint32_t kWidths[] = {1, 2, 4, 8};
+
+// call(source, destination, count, operand), on one operand for every
+// operation: its first byte is the rotate byte, 29.
+template <typename Call>
+void Transform(benchmark::State &state, Call call, const char *label) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  std::vector<uint64_t> source(n / 8 + 1, 0x0123456789ABCDEFu), destination(n / 8 + 1);
+  const uint64_t operand = 0x1D1D1D1D1D1D1D1Du;
+  for (auto _ : state) {
+    call(source.data(), destination.data(), static_cast<uint32_t>(n), &operand);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+  state.SetLabel(label);
+}
+
+const bool registered = [] {
+  auto add = [](const std::string &name, auto call, const char *label) {
+    auto *b = benchmark::RegisterBenchmark(
+        ("transform/" + name).c_str(),
+        [call, label](benchmark::State &state) { Transform(state, call, label); });
+    for (int64_t size : kSizes) b->Arg(size);
+  };
+  for (int index = 1; index <= 9; ++index) {
+    for (int table = 0; table < 4; ++table) {
+      const int slot = QUORLIN_TRANSFORM_SLOT(table, index);
+      const std::vector<const Candidate *> candidates = quorlin_test::RunnableCandidates(slot);
+      for (const Candidate *c : candidates) {
+        add(c->name, quorlin_test::As<TransformRoutine>(c), "candidate");
+      }
+      const uint32_t selector = static_cast<uint32_t>(index) << 16 | kWidths[table];
+      const std::string entry = candidates.front()->name;  // the scalar default
+      add(
+          "Function07_" + entry,
+          [selector](const void *s, void *d, uint32_t n, const void *k) {
+            Function07(s, d, n, k, selector);
+          },
+          "export");
+      add("loop_" + entry, kPeers[table][index - 1], "peer");
+    }
+  }
+  return true;
+}();
+
+}  // namespace
