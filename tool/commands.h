@@ -27,6 +27,7 @@ int RunInfo(const Args &args);
 int RunCmp(const Args &args);
 int RunFind(const Args &args);
 int RunPos(const Args &args);
+int RunTransform(const Args &args);
 
 }  // namespace quorlin_tool
 

@@ -49,6 +49,24 @@ const Command kCommands[] = {
      "  --hex  PATTERN and STRING are raw bytes in hex\n"
      "example: quorlin pos aba xababa    (prints 2)\n",
      RunPos},
+    {"transform", "apply XOR, ADD, SUB, ROL, ROR, NEG, NOT, INC or DEC to each element",
+     "usage: quorlin transform --op OP --width W [--operand HEX] [--hex] [IN [OUT]]\n"
+     "Applies OP to every W-byte little-endian element of IN (standard input\n"
+     "when IN is '-' or absent) and writes the result to OUT (standard output\n"
+     "when OUT is '-' or absent). Arithmetic wraps modulo 2^(8W). Bytes after\n"
+     "the last whole element are copied unchanged. OUT is replaced only once\n"
+     "the whole result is ready, and not at all on an error; IN may be OUT.\n"
+     "  --op OP        xor, add, sub (with the operand), rol, ror (rotate by the\n"
+     "                 operand's bit count), neg, not, inc, dec (no operand)\n"
+     "  --width W      element size in bytes: 1, 2, 4 or 8\n"
+     "  --operand HEX  a hex number that fits in W bytes; for rol and ror the\n"
+     "                 bit count, below 20 (hex: 32)\n"
+     "  --hex          the operand is raw bytes as they lie in memory (W bytes,\n"
+     "                 lowest first; one byte for rol and ror)\n"
+     "Inverses: xor undoes xor, sub add, ror rol, dec inc, neg neg, not not.\n"
+     "Files of up to 4294967295 bytes.\n"
+     "example: quorlin transform --op add --width 4 --operand 0x10 in.bin out.bin\n",
+     RunTransform},
 };
 
 void PrintHelp(FILE *out) {

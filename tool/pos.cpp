@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "quorlin.h"
@@ -13,7 +14,7 @@ Bytes LengthPrefixed(const Bytes &text) {
   Bytes prefixed(4 + text.size());
   const int32_t length = static_cast<int32_t>(text.size());
   std::memcpy(prefixed.data(), &length, 4);
-  std::memcpy(prefixed.data() + 4, text.data(), text.size());
+  std::copy(text.begin(), text.end(), prefixed.begin() + 4);
   return prefixed;
 }
 

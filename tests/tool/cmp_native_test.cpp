@@ -7,9 +7,9 @@
 namespace quorlin_test {
 namespace {
 
-using Cmp = ToolTest;
+using CmpCommand = ToolTest;
 
-TEST_F(Cmp, AnswersEqualOrDifferent) {
+TEST_F(CmpCommand, AnswersEqualOrDifferent) {
   struct {
     std::string a, b;
     int status;
@@ -34,7 +34,7 @@ TEST_F(Cmp, AnswersEqualOrDifferent) {
 
 // Large files are compared in pieces: a difference on either side of any
 // piece boundary up to 8 MiB, and in the last byte, still counts.
-TEST_F(Cmp, ComparesLargeFilesToTheirLastByte) {
+TEST_F(CmpCommand, ComparesLargeFilesToTheirLastByte) {
   const std::vector<uint8_t> bytes = RandomBytes((9 << 20) + 5, 8);
   const std::string original(bytes.begin(), bytes.end());
   const std::string a = Write("a", original);
@@ -47,7 +47,7 @@ TEST_F(Cmp, ComparesLargeFilesToTheirLastByte) {
   }
 }
 
-TEST_F(Cmp, ReadsStandardInputForDash) {
+TEST_F(CmpCommand, ReadsStandardInputForDash) {
   const std::string a = Write("a", "same bytes");
   EXPECT_EQ(Run({"cmp", "-", a}, "same bytes").status, 0);
   EXPECT_EQ(Run({"cmp", a, "-"}, "same bytes").status, 0);
@@ -56,7 +56,7 @@ TEST_F(Cmp, ReadsStandardInputForDash) {
 }
 
 // Masks as bytes: bit i%8 of byte i/8 selects byte i of the files.
-TEST_F(Cmp, ComparesOnlyTheBytesAMaskSelects) {
+TEST_F(CmpCommand, ComparesOnlyTheBytesAMaskSelects) {
   const std::string a = Write("a", "0123456789abcdefghijklmnopqrstuvwxyz!");  // 37 bytes
   struct {
     const char *b;
@@ -86,7 +86,7 @@ TEST_F(Cmp, ComparesOnlyTheBytesAMaskSelects) {
   EXPECT_EQ(Run({"cmp", a, "--mask", "-", a}, std::string(5, '\x01')).status, 0);
 }
 
-TEST_F(Cmp, RefusesAMaskThatDoesNotFit) {
+TEST_F(CmpCommand, RefusesAMaskThatDoesNotFit) {
   const std::string a = Write("a", "0123456789"), b = Write("b", "0123456789");
   ExpectRefused({"cmp", "--mask", Write("short", "\xFF"), a, b}, "need 2");
   ExpectRefused({"cmp", "--mask", Write("none", std::string("\0\xFC", 2)), a, b},
@@ -96,7 +96,7 @@ TEST_F(Cmp, RefusesAMaskThatDoesNotFit) {
   ExpectRefused({"cmp", a, b, "--mask"}, "--mask needs a value");
 }
 
-TEST_F(Cmp, RefusesBadInput) {
+TEST_F(CmpCommand, RefusesBadInput) {
   const std::string a = Write("a", "x");
   ExpectRefused({"cmp", a, Path("missing")}, "'" + Path("missing") + "'");
   ExpectRefused({"cmp", Path("missing"), a}, "No such file");

@@ -6,9 +6,9 @@
 namespace quorlin_test {
 namespace {
 
-using Find = ToolTest;
+using FindCommand = ToolTest;
 
-TEST_F(Find, PrintsTheOffsetOfTheLeftmostOccurrence) {
+TEST_F(FindCommand, PrintsTheOffsetOfTheLeftmostOccurrence) {
   struct {
     std::string content;
     std::vector<std::string> pattern;  // the arguments before FILE
@@ -44,7 +44,7 @@ TEST_F(Find, PrintsTheOffsetOfTheLeftmostOccurrence) {
 // Large inputs are searched in windows: an occurrence that starts or ends at,
 // or straddles, any power-of-two boundary up to 8 MiB is found at its exact
 // offset, and so is one that ends on the last byte.
-TEST_F(Find, FindsOccurrencesAcrossWindowBoundaries) {
+TEST_F(FindCommand, FindsOccurrencesAcrossWindowBoundaries) {
   const std::string pattern = "QUORLIN!";
   const uint64_t size = (9 << 20) + 100;
   std::vector<uint64_t> offsets = {size - pattern.size()};
@@ -59,7 +59,7 @@ TEST_F(Find, FindsOccurrencesAcrossWindowBoundaries) {
   EXPECT_EQ(Run({"find", pattern, Sparse("large", size, 0, "QUORLIN")}).status, 1);
 }
 
-TEST_F(Find, ReadsStandardInput) {
+TEST_F(FindCommand, ReadsStandardInput) {
   for (const std::vector<std::string> &args :
        {std::vector<std::string>{"find", "wor"}, std::vector<std::string>{"find", "wor", "-"}}) {
     const ToolResult r = Run(args, "hello world");
@@ -69,7 +69,7 @@ TEST_F(Find, ReadsStandardInput) {
   EXPECT_EQ(Run({"find", "xyz"}, "hello world").status, 1);
 }
 
-TEST_F(Find, RefusesBadInput) {
+TEST_F(FindCommand, RefusesBadInput) {
   const std::string file = Write("file", "abc");
   ExpectRefused({"find", "", file}, "empty pattern");
   ExpectRefused({"find", "--hex", "", file}, "empty pattern");

@@ -6,9 +6,9 @@
 namespace quorlin_test {
 namespace {
 
-using Pos = ToolTest;
+using PosCommand = ToolTest;
 
-TEST_F(Pos, PrintsTheOneBasedPosition) {
+TEST_F(PosCommand, PrintsTheOneBasedPosition) {
   struct {
     std::vector<std::string> args;
     std::string out;
@@ -40,7 +40,7 @@ TEST_F(Pos, PrintsTheOneBasedPosition) {
   }
 }
 
-TEST_F(Pos, RefusesBadInput) {
+TEST_F(PosCommand, RefusesBadInput) {
   ExpectRefused({"pos", "", "abc"}, "empty pattern");
   ExpectRefused({"pos", "--hex", "", "41"}, "empty pattern");
   ExpectRefused({"pos", "--hex", "41", "4"}, "string is not bytes in hex");
