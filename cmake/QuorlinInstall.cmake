@@ -1,12 +1,14 @@
 # What `cmake --install` puts in place.
 #
-# Native: the shared and static library, quorlin.h, the quorlin tool and its
-# manual page, a CMake package (find_package(Quorlin) gives Quorlin::quorlin
-# and Quorlin::quorlin_static) and a pkg-config file (quorlin.pc).
+# Native: the shared and static library, the stand-in memory library
+# libtandrel.so, quorlin.h and tandrel.h, the quorlin tool and its manual
+# page, a CMake package (find_package(Quorlin) gives Quorlin::quorlin and
+# Quorlin::quorlin_static) and a pkg-config file (quorlin.pc).
 #
 # Win32: one folder, the install prefix itself, that a mingw host builds
-# against as it is: Quorlin.dll, its import library libquorlin.dll.a,
-# Quorlin.def and quorlin.h.
+# against and runs from as it is: Quorlin.dll and TANDREL.dll, their import
+# libraries libquorlin.dll.a and libtandrel.dll.a, Quorlin.def, quorlin.h and
+# tandrel.h.
 #
 # With the tests on, a staged install into the build tree is built against
 # and run: examples/consumer with CMake and with pkg-config natively, the
@@ -68,8 +70,11 @@ if(WIN32)
     COMMENT "Making the import library of Quorlin.dll")
   add_custom_target(quorlin_import_library ALL DEPENDS ${import_library})
 
-  install(TARGETS quorlin_dll RUNTIME DESTINATION .)
-  install(FILES ${import_library} ${import_def_file} include/quorlin.h DESTINATION .)
+  install(TARGETS quorlin_dll tandrel RUNTIME DESTINATION .)
+  install(FILES ${import_library} ${import_def_file} include/quorlin.h include/tandrel.h
+    DESTINATION .)
+  install(FILES $<TARGET_PROPERTY:tandrel_import,INTERFACE_LINK_LIBRARIES> DESTINATION .
+    RENAME libtandrel.dll.a)
 
   if(QUORLIN_TESTS)
     quorlin_check_install(win32)
@@ -77,17 +82,19 @@ if(WIN32)
       ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
   endif()
 else()
-  set_target_properties(quorlin PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0)
+  # libquorlin.so finds libtandrel.so beside it, wherever the tree is put.
+  set_target_properties(quorlin PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0
+    INSTALL_RPATH "$ORIGIN")
   set_target_properties(quorlin_static PROPERTIES EXPORT_NAME quorlin_static)
   foreach(lib quorlin quorlin_static)
     target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   endforeach()
 
-  install(TARGETS quorlin quorlin_static EXPORT QuorlinTargets
+  install(TARGETS quorlin quorlin_static tandrel EXPORT QuorlinTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(TARGETS quorlin_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES include/quorlin.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES include/quorlin.h include/tandrel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   install(FILES tool/quorlin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   include(CMakePackageConfigHelpers)

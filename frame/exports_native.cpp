@@ -20,6 +20,17 @@ int32_t Function01(const void *buffer, const void *pattern, int32_t buffer_lengt
   return Slot<SearchRoutine>(kSlotSearch)(buffer, pattern, buffer_length, pattern_length);
 }
 
+uint32_t Function02(uint8_t *output, const uint8_t *input, uint32_t *line_starts, uint8_t **lines,
+                    uint32_t *line_count, uint32_t *total, uint32_t input_length,
+                    uint32_t capacity) {
+  return Slot<NormalizeRoutine>(kSlotNormalize)(output, input, line_starts, lines, line_count,
+                                                total, input_length, capacity);
+}
+
+void Function03(uint32_t *running, const void *data, uint32_t count) {
+  Slot<CrcRoutine>(kSlotCrc)(running, data, count);
+}
+
 uint8_t Function04(const void *first, const void *second, uint32_t count) {
   return Slot<CompareRoutine>(kSlotCompare)(first, second, count);
 }

@@ -7,6 +7,14 @@
 _Function01:
 	jmp	*_DispatchTable+4
 
+	.globl	_Function02
+_Function02:
+	jmp	*_DispatchTable+12
+
+	.globl	_Function03
+_Function03:
+	jmp	*_DispatchTable+0
+
 	.globl	_Function04
 _Function04:
 	jmp	*_DispatchTable+8

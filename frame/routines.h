@@ -2,9 +2,11 @@
 #ifndef QUORLIN_FRAME_ROUTINES_H
 #define QUORLIN_FRAME_ROUTINES_H
 
+#include "checksum/crc.h"
 #include "memory/compare.h"
 #include "memory/move.h"
 #include "search/search.h"
 #include "transform/transform.h"
+#include "text/normalize.h"
 
 #endif

@@ -11,9 +11,26 @@
 
 static int failures = 0;
 
-static void check(const char *what, long got, long expected) {
-  printf("%-40s %ld%s\n", what, got, got == expected ? "" : "  WRONG");
+static void check(const char *what, uint32_t got, uint32_t expected) {
+  printf("%-40s 0x%08lx%s\n", what, (unsigned long)got, got == expected ? "" : "  WRONG");
   if (got != expected) ++failures;
+}
+
+/* Function02's 500 line buffers: a 32-bit length, then room for 255 bytes. */
+static uint8_t line_space[500][260];
+
+static void normalize(void) {
+  static const char input[] = "ab c\nd%41";
+  uint8_t output[64], *lines[500];
+  uint32_t starts[500], count = 0, total = 0;
+  for (int i = 0; i < 500; ++i) lines[i] = line_space[i] + 4;
+  check("Function02 status (the memory library's)",
+        Function02(output, (const uint8_t *)input, starts, lines, &count, &total, sizeof input - 1,
+                   sizeof output),
+        0);
+  check("Function02 lines", count, 2);
+  check("Function02 characters", total, 5);
+  check("Function02 joined output", memcmp(output, "ABCDA", 6) == 0, 1);
 }
 
 /* A length-prefixed string: the signed 32-bit length, then the text. */
@@ -39,6 +56,10 @@ int main(void) {
   Function06(text, copy, sizeof text);
   check("Function06 then Function04", Function04(text, copy, sizeof text), 1);
   check("Function09 position of \"raw\"", Function09(raw.text, string.text), 30);
+  uint32_t running = 0;
+  Function03(&running, "abc", 3);
+  check("Function03 over \"abc\"", running, 0xB73D8601);
+  normalize();
 
   return failures == 0 ? 0 : 1;
 }

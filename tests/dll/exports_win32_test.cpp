@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "frame/dispatch.h"
@@ -190,6 +191,64 @@ TEST(Exports, Function07TransformsThroughTheStackConvention) {
     EXPECT_EQ(destination, c.expected) << std::hex << "selector " << c.selector;
     EXPECT_CONVENTIONS_KEPT(record);
   }
+}
+
+// Function03 takes its three arguments in registers and has no result.
+TEST(Exports, Function03UpdatesTheRunningValueInPlace) {
+  const void *function03 = Export("Function03");
+  ASSERT_NE(function03, nullptr);
+  struct {
+    uint32_t start;
+    const char *data;
+    uint32_t count;
+    uint32_t expected;
+  } const cases[] = {{0, "a", 1, 0xA864DB20},
+                     {0, "ab", 2, 0x0D4326D9},
+                     {0xFFFFFFFF, "abc", 3, 0xF9825DC8},
+                     {0x12345678, nullptr, 0, 0x12345678}};
+  for (const auto &c : cases) {
+    GuardedBuffer running(4);
+    std::memcpy(running.data(), &c.start, 4);
+    CallRecord record;
+    CallRegister(function03, Arg(running.data()), Arg(c.data), c.count, &record);
+    uint32_t result;
+    std::memcpy(&result, running.data(), 4);
+    EXPECT_EQ(result, c.expected) << c.count;
+    EXPECT_TRUE(running.GuardsIntact());
+    EXPECT_CONVENTIONS_KEPT(record);
+  }
+  CallRecord record;
+  CallRegister(function03, 0, 0, 0, &record);  // count 0 touches neither address
+  EXPECT_CONVENTIONS_KEPT(record);
+}
+
+// Function02 takes eight arguments on the stack and removes them, with its
+// work buffer from the TANDREL.dll beside the library.
+TEST(Exports, Function02NormalizesWithTheStackConvention) {
+  const void *function02 = Export("Function02");
+  ASSERT_NE(function02, nullptr);
+  std::vector<uint8_t> output(100, 0xEE), text(500 * 260, 0xCC);
+  std::vector<uint32_t> starts(500, 7);
+  std::vector<uint8_t *> lines;
+  for (int j = 0; j < 500; ++j) lines.push_back(&text[260 * j + 4]);
+  uint32_t count = 0, total = 0;
+  const char input[] = "ab c\n(d)e+f\n\n%41%2541\nx";
+  const uint32_t args[] = {Arg(output.data()), Arg(input),  Arg(starts.data()), Arg(lines.data()),
+                           Arg(&count),        Arg(&total), sizeof input - 1,   100};
+  CallRecord record;
+  CallStack(function02, args, 8, &record);
+  EXPECT_CONVENTIONS_KEPT(record);
+  EXPECT_EQ(record.eax, 0u) << "FreeMemory's result";
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(total, 9u);
+  EXPECT_EQ(std::string(output.begin(), output.begin() + 10), std::string("ABCDEFAAX\0", 10));
+  EXPECT_EQ((std::vector<uint32_t>(starts.begin(), starts.begin() + 6)),
+            (std::vector<uint32_t>{1, 4, 7, 9, 9, 0}));
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(lines[2]), 2), "AA");
+
+  uint32_t nothing[8] = {};  // capacity 0: no pointer is used
+  CallStack(function02, nothing, 8, &record);
+  EXPECT_CONVENTIONS_KEPT(record);
 }
 
 }  // namespace

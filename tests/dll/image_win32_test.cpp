@@ -43,6 +43,8 @@ const std::map<std::string, unsigned> kExports = {
     {"Function06", 9},
     {"Function08", 4},
     {"Function07", 6},
+    {"Function03", 2},
+    {"Function02", 7},
 };
 
 TEST(Image, IsA32BitDll) {
@@ -74,21 +76,41 @@ TEST(Image, ExportsByNameWithTheirOrdinals) {
   }
 }
 
-// No C runtime, libgcc or libstdc++ DLL: the library stands alone.
+// The names imported from one module, from its lookup table (which the
+// loader leaves as it was, unlike the address table it fills in).
+std::set<std::string> ImportedNames(const IMAGE_IMPORT_DESCRIPTOR &module) {
+  std::set<std::string> names;
+  for (const auto *thunk =
+           reinterpret_cast<const IMAGE_THUNK_DATA32 *>(Image() + module.OriginalFirstThunk);
+       thunk->u1.AddressOfData != 0; ++thunk) {
+    if (IMAGE_SNAP_BY_ORDINAL32(thunk->u1.Ordinal)) {
+      names.insert("ordinal " + std::to_string(IMAGE_ORDINAL32(thunk->u1.Ordinal)));
+    } else {
+      names.insert(
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(Image() + thunk->u1.AddressOfData)->Name);
+    }
+  }
+  return names;
+}
+
+// No C runtime, libgcc or libstdc++ DLL: the library stands alone but for
+// the system and the host's memory library, which it names by its exports so
+// that a host can put its own in its place.
 TEST(Image, ImportsFromTheSystemAndTheMemoryLibraryOnly) {
   ASSERT_NE(QuorlinDll(), nullptr);
   const auto &dir = Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
-  std::set<std::string> modules;
+  std::map<std::string, std::set<std::string>> modules;
   for (const auto *d =
            reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(Image() + dir.VirtualAddress);
        dir.VirtualAddress != 0 && d->Name != 0; ++d) {
     std::string name = reinterpret_cast<const char *>(Image() + d->Name);
     for (char &c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    modules.insert(name);
+    modules[name] = ImportedNames(*d);
   }
-  for (const std::string &m : modules) {
-    EXPECT_TRUE(m == "KERNEL32.DLL") << "unexpected import from " << m;
+  for (const auto &[m, names] : modules) {
+    EXPECT_TRUE(m == "KERNEL32.DLL" || m == "TANDREL.DLL") << "unexpected import from " << m;
   }
+  EXPECT_EQ(modules["TANDREL.DLL"], (std::set<std::string>{"AllocateMemory", "FreeMemory"}));
 }
 
 TEST(Image, EntryPointReturnsTrueForEveryReason) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,12 +19,13 @@ struct Library {
 TEST(SharedLibrary, ExportsTheEntryPointsOnly) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
-  for (const char *name : {"Function01", "Function04", "Function06", "Function07", "Function08",
-                           "Function09", "LibraryAttach"}) {
+  for (const char *name : {"Function01", "Function02", "Function03", "Function04", "Function06",
+                           "Function07", "Function08", "Function09", "LibraryAttach"}) {
     EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   }
   for (const char *name : {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar",
-                           "SearchScalar", "Candidates", "XorB", "AddDSse2"}) {
+                           "SearchScalar", "Candidates", "XorB", "AddDSse2", "TwoLaneCrc",
+                           "CrcTable", "NormalizeScalar", "NormalizeWith", "PercentDecode"}) {
     EXPECT_EQ(dlsym(library.handle, name), nullptr) << name;
   }
 }
@@ -86,6 +89,41 @@ TEST(SharedLibrary, Function07TransformsThroughItsSlot) {
   transform(source, destination, 7, one, 2 << 16 | 4);  // ADD, 4-byte elements
   const uint8_t expected[7] = {0, 0, 1, 0, 9, 9, 9};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(destination[i], expected[i]) << i;
+}
+
+TEST(SharedLibrary, Function03UpdatesTheRunningValue) {
+  Library library;
+  ASSERT_NE(library.handle, nullptr) << dlerror();
+  auto crc = reinterpret_cast<void (*)(uint32_t *, const void *, uint32_t)>(
+      dlsym(library.handle, "Function03"));
+  ASSERT_NE(crc, nullptr);
+  uint32_t running = 0xFFFFFFFF;
+  crc(&running, "abc", 3);
+  EXPECT_EQ(running, 0xF9825DC8u);
+}
+
+// With the stand-in memory library that libquorlin.so is linked to.
+TEST(SharedLibrary, Function02TakesItsBufferFromTheMemoryLibrary) {
+  Library library;
+  ASSERT_NE(library.handle, nullptr) << dlerror();
+  using Normalize = uint32_t (*)(uint8_t *, const uint8_t *, uint32_t *, uint8_t **, uint32_t *,
+                                 uint32_t *, uint32_t, uint32_t);
+  auto normalize = reinterpret_cast<Normalize>(dlsym(library.handle, "Function02"));
+  ASSERT_NE(normalize, nullptr);
+  std::vector<uint8_t> output(64, 0xEE), text(500 * 260);
+  std::vector<uint32_t> starts(500);
+  std::vector<uint8_t *> lines;
+  for (int j = 0; j < 500; ++j) lines.push_back(&text[260 * j + 4]);
+  uint32_t count = 0, total = 0;
+  const uint8_t input[] = "ab c\n%64%0Aef";
+  EXPECT_EQ(normalize(output.data(), input, starts.data(), lines.data(), &count, &total,
+                      sizeof input - 1, 64),
+            0u);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(total, 6u);
+  EXPECT_EQ(std::string(output.begin(), output.begin() + 7), std::string("ABCDEF\0", 7));
+  EXPECT_EQ((std::vector<uint32_t>(starts.begin(), starts.begin() + 5)),
+            (std::vector<uint32_t>{1, 4, 5, 6, 0}));
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// Function03 beside the CRC a user would write instead: one lane, one table
+// lookup per byte, each step waiting for the last; and zlib's crc32, the other
+// bit order with the same per-byte work but its own tuned loop.
+#include <zlib.h>
+
+#include <vector>
+
+#include "bench/cycles.h"
+#include "checksum/crc.h"
+#include "frame/dispatch.h"
+#include "tests/support/cpu.h"
+#include "tests/support/guarded.h"
+
+namespace {
+
+const int64_t kSizes[] = {255, 4096, 1 << 20};
+
+void Checksum(benchmark::State &state, CrcRoutine crc, const char *label) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  const std::vector<uint8_t> data = quorlin_test::RandomBytes(n, 1);
+  uint32_t running = 0xFFFFFFFF;
+  const uint64_t start = quorlin_bench::Ticks();
+  for (auto _ : state) {
+    crc(&running, data.data(), static_cast<uint32_t>(n));
+    benchmark::DoNotOptimize(running);
+  }
+  quorlin_bench::ReportBytes(state, n, quorlin_bench::Ticks() - start, label);
+}
+
+void OneLaneCrc(uint32_t *running, const void *data, uint32_t count) {
+  const auto *bytes = static_cast<const uint8_t *>(data);
+  uint32_t crc = *running;
+  for (uint32_t i = 0; i < count; ++i) crc = (crc << 8) ^ CrcTable[(crc >> 24) ^ bytes[i]];
+  *running = crc;
+}
+
+void ZlibCrc32(uint32_t *running, const void *data, uint32_t count) {
+  *running = static_cast<uint32_t>(crc32(*running, static_cast<const Bytef *>(data), count));
+}
+
+const bool registered = [] {
+  auto add = [](const std::string &name, CrcRoutine routine, const char *label) {
+    auto *b = benchmark::RegisterBenchmark(("checksum/" + name).c_str(), Checksum, routine, label);
+    for (int64_t size : kSizes) b->Arg(size);
+  };
+  for (const Candidate *c : quorlin_test::RunnableCandidates(kSlotCrc)) {
+    add(c->name, quorlin_test::As<CrcRoutine>(c), "candidate");
+  }
+  add("Function03", Function03, "export");
+  add("one-lane table", OneLaneCrc, "peer");
+  add("zlib crc32", ZlibCrc32, "peer");
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,26 @@
+/* The two-lane CRC behind Function03, and its table. */
+#ifndef QUORLIN_CHECKSUM_CRC_H
+#define QUORLIN_CHECKSUM_CRC_H
+
+#include <stdint.h>
+
+#include "quorlin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* MSB-first CRC-32 remainders of the bytes 0 to 255 for the polynomial
+ * 0x04C11DB7. Also the sample data that attach times the transforms on. */
+extern const uint32_t CrcTable[256];
+
+/* Runs one CRC lane over the bytes at even offsets and one over those at odd
+ * offsets (the odd last byte joins the even lane), both from *running, and
+ * stores their XOR back. Count 0 reads and writes nothing. */
+void QUORLIN_REGCALL TwoLaneCrc(uint32_t *running, const void *data, uint32_t count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

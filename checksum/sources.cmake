@@ -1,0 +1,1 @@
+quorlin_sources(SCALAR checksum/crc_table.c checksum/two_lane_crc.cpp)

@@ -1,0 +1,371 @@
+// The normaliser, every candidate, with a memory library of the test's own:
+// it counts the calls, hands out guarded blocks and can be told to fail.
+#include "text/normalize.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/dispatch.h"
+#include "tandrel.h"
+#include "tests/support/cpu.h"
+#include "tests/support/guarded.h"
+#include "tests/support/text.h"
+
+namespace quorlin_test {
+namespace {
+
+// What the test's memory library is told to do on the next call.
+struct MemoryBehaviour {
+  uint32_t fail_with = 0;            // non-zero: AllocateMemory fails with it
+  uint32_t free_result = 0;          // what FreeMemory returns
+  std::function<void()> on_release;  // runs inside FreeMemory
+};
+
+// What it saw.
+struct MemoryLibrary {
+  MemoryBehaviour behaviour;
+  int allocations = 0, releases = 0;
+  uint32_t reserved_arguments = 0;  // or-ed: the normaliser passes 0
+  uint32_t size = 0;
+  void *given = nullptr, *released = nullptr;
+  bool block_guards_intact = true;
+  std::unique_ptr<GuardedBuffer> block;
+};
+
+MemoryLibrary memory;
+
+}  // namespace
+}  // namespace quorlin_test
+
+using quorlin_test::memory;
+
+extern "C" uint32_t TANDREL_CALL AllocateMemory(uint32_t reserved, void **block, uint32_t size) {
+  ++memory.allocations;
+  memory.reserved_arguments |= reserved;
+  memory.size = size;
+  if (memory.behaviour.fail_with != 0) return memory.behaviour.fail_with;
+  memory.block = std::make_unique<quorlin_test::GuardedBuffer>(size, 0, 0x77);
+  memory.given = *block = memory.block->data();
+  return 0;
+}
+
+extern "C" uint32_t TANDREL_CALL FreeMemory(uint32_t reserved, void *block) {
+  ++memory.releases;
+  memory.reserved_arguments |= reserved;
+  memory.released = block;
+  memory.block_guards_intact = memory.block != nullptr && memory.block->GuardsIntact();
+  if (memory.behaviour.on_release) memory.behaviour.on_release();
+  memory.block.reset();
+  return memory.behaviour.free_result;
+}
+
+namespace quorlin_test {
+namespace {
+
+constexpr uint32_t kLines = 500, kLineText = 255;
+constexpr uint8_t kOutputFill = 0xEE, kTableFill = 0xCD, kLineFill = 0xCC;
+
+// The x87 tag word: 0xFFFF when the register stack is empty, as it must be
+// after a routine that used MMX registers and ran EMMS.
+uint16_t X87TagWord() {
+  struct {
+    uint16_t control, unused1, status, unused2, tag, unused3;
+    uint32_t pointers[4];
+  } environment;
+  __asm__ volatile("fnstenv %0" : "=m"(environment));
+  __asm__ volatile("fldenv %0" : : "m"(environment));  // fnstenv masks exceptions
+  return environment.tag;
+}
+
+uint32_t Load32(const uint8_t *p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The host's side of a call: the output, the line-start table, the two
+// counters and 500 line buffers, each guarded and filled with a pattern that
+// shows what the call wrote.
+class Host {
+ public:
+  explicit Host(uint32_t capacity, size_t align = 0)
+      : output_(capacity, align, kOutputFill),
+        starts_(4 * kLines, 0, kTableFill),
+        count_(4, 0, kTableFill),
+        total_(4, 0, kTableFill) {
+    buffers_.reserve(kLines);
+    for (uint32_t j = 0; j < kLines; ++j) {
+      // The length field lies before the text, at an odd offset for some.
+      buffers_.emplace_back(4 + kLineText, j % 3, kLineFill);
+      lines_.push_back(buffers_.back().data() + 4);
+    }
+  }
+
+  uint32_t Call(NormalizeRoutine routine, const std::string &input,
+                MemoryBehaviour behaviour = {}) {
+    memory = MemoryLibrary{};
+    memory.behaviour = std::move(behaviour);
+    const uint32_t result = routine(
+        output_.data(), reinterpret_cast<const uint8_t *>(input.data()), Starts(), lines_.data(),
+        reinterpret_cast<uint32_t *>(count_.data()), reinterpret_cast<uint32_t *>(total_.data()),
+        static_cast<uint32_t>(input.size()), Capacity());
+    x87_tag_ = X87TagWord();
+    return result;
+  }
+
+  uint16_t X87Tag() const { return x87_tag_; }
+
+  uint32_t Capacity() const { return static_cast<uint32_t>(output_.size()); }
+  const uint8_t *Output() const { return output_.data(); }
+  uint32_t *Starts() { return reinterpret_cast<uint32_t *>(starts_.data()); }
+  uint32_t Start(uint32_t j) const { return Load32(starts_.data() + 4 * j); }
+  uint32_t Count() const { return Load32(count_.data()); }
+  uint32_t Total() const { return Load32(total_.data()); }
+  uint32_t Length(uint32_t j) const { return Load32(lines_[j] - 4); }
+  const uint8_t *Text(uint32_t j) const { return lines_[j]; }
+  std::string Line(uint32_t j) const {
+    // A length field never written reads as the fill: show the text, not a crash.
+    return std::string(reinterpret_cast<const char *>(lines_[j]), std::min(Length(j), kLineText));
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (uint32_t j = 0; j < Count(); ++j) lines.push_back(Line(j));
+    return lines;
+  }
+
+  // Everything the call could have written, for comparing two calls.
+  std::vector<uint8_t> State() const {
+    std::vector<uint8_t> state(output_.data(), output_.data() + output_.size());
+    for (const GuardedBuffer *b : {&starts_, &count_, &total_}) {
+      state.insert(state.end(), b->data(), b->data() + b->size());
+    }
+    for (const GuardedBuffer &b : buffers_)
+      state.insert(state.end(), b.data(), b.data() + b.size());
+    return state;
+  }
+
+  bool GuardsIntact() const {
+    bool intact = output_.GuardsIntact() && starts_.GuardsIntact() && count_.GuardsIntact() &&
+                  total_.GuardsIntact();
+    for (const GuardedBuffer &b : buffers_) intact = intact && b.GuardsIntact();
+    return intact;
+  }
+
+  // Nothing written at all: every buffer still holds its fill.
+  bool Untouched(bool output_too) const {
+    auto filled = [](const GuardedBuffer &b, uint8_t fill) {
+      for (size_t i = 0; i < b.size(); ++i) {
+        if (b.data()[i] != fill) return false;
+      }
+      return true;
+    };
+    bool untouched = (!output_too || filled(output_, kOutputFill)) && filled(starts_, kTableFill) &&
+                     filled(count_, kTableFill) && filled(total_, kTableFill);
+    for (const GuardedBuffer &b : buffers_) untouched = untouched && filled(b, kLineFill);
+    return untouched;
+  }
+
+ private:
+  GuardedBuffer output_, starts_, count_, total_;
+  std::vector<GuardedBuffer> buffers_;
+  std::vector<uint8_t *> lines_;
+  uint16_t x87_tag_ = 0;
+};
+
+bool IsKept(uint8_t c) {
+  const std::string kept = "!#$%&*,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_{|}~";
+  return kept.find(static_cast<char>(c)) != std::string::npos;
+}
+
+// What holds after every call that got its memory: the lines and the joined
+// output agree, and nothing was written but what the call hands back.
+void ExpectConsistent(const Host &host) {
+  ASSERT_TRUE(host.GuardsIntact());
+  EXPECT_EQ(host.X87Tag(), 0xFFFF) << "MMX state not emptied";
+  const uint32_t count = host.Count(), total = host.Total();
+  ASSERT_GE(count, 1u);
+  ASSERT_LE(count, 499u);
+  ASSERT_LE(total, host.Capacity());
+  std::string joined;
+  for (uint32_t j = 0; j < count; ++j) {
+    ASSERT_LE(host.Length(j), kLineText) << "line " << j;
+    if (count > 1) {
+      EXPECT_GE(host.Length(j), 1u) << "empty line " << j << " delivered";
+    }
+    EXPECT_EQ(host.Start(j), joined.size() + 1) << "start of line " << j;
+    joined += host.Line(j);
+  }
+  EXPECT_EQ(joined.size(), total) << "line lengths do not sum to the total";
+  EXPECT_EQ(joined, std::string(reinterpret_cast<const char *>(host.Output()), total));
+  for (char c : joined) EXPECT_TRUE(IsKept(static_cast<uint8_t>(c))) << int{c};
+  for (uint32_t i = total; i < host.Capacity(); ++i) {
+    ASSERT_EQ(host.Output()[i], 0) << "output byte " << i;
+  }
+  EXPECT_EQ(host.Start(count), total);
+  for (uint32_t j = count + 1; j < kLines; ++j) ASSERT_EQ(host.Start(j), 0u) << "start " << j;
+  for (uint32_t j = 0; j < kLines; ++j) {
+    const uint32_t length = j < count ? host.Length(j) : 0;
+    if (j >= count) {
+      ASSERT_EQ(host.Length(j), 0u) << "unused line " << j;
+    }
+    // The first four bytes cleared, the rest past the line untouched.
+    for (uint32_t i = length; i < kLineText; ++i) {
+      ASSERT_EQ(host.Text(j)[i], i < 4 ? 0 : kLineFill) << "line " << j << " byte " << i;
+    }
+  }
+  EXPECT_EQ(memory.allocations, 1);
+  EXPECT_EQ(memory.releases, 1);
+  EXPECT_EQ(memory.size, host.Capacity());
+  EXPECT_EQ(memory.released, memory.given);
+  EXPECT_EQ(memory.reserved_arguments, 0u);
+  EXPECT_TRUE(memory.block_guards_intact) << "work buffer overrun";
+}
+
+std::string Repeat(const std::string &s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+std::vector<std::string> Lines(std::vector<std::string> first, const std::string &line, int n) {
+  first.insert(first.end(), n, line);
+  return first;
+}
+
+class Normalize : public testing::TestWithParam<const Candidate *> {
+ protected:
+  NormalizeRoutine Routine() { return As<NormalizeRoutine>(GetParam()); }
+};
+
+TEST_P(Normalize, GivesTheWorkedExamples) {
+  const std::string a255(255, 'a'), A255(255, 'A');
+  struct {
+    const char *what;
+    std::string input;
+    uint32_t capacity;
+    std::vector<std::string> lines;
+    std::vector<uint32_t> starts;  // entries 0 to count; empty: only checked for consistency
+  } const cases[] = {
+      {"the 23-byte example",
+       "ab c\n(d)e+f\n\n%41%2541\nx",
+       1000,
+       {"ABC", "DEF", "AA", "X"},
+       {1, 4, 7, 9, 9}},
+      {"empty", "", 1000, {""}, {1, 0}},
+      {"blank", "\n \t\r\n\r\n  \t", 1000, {""}, {1, 0}},
+      {"decoded line feeds", "%0a%0Ax%0ay", 1000, {"X", "Y"}, {1, 2, 2}},
+      {"full line, then more", a255 + "bc\nd", 1000, {A255, "BC", "D"}, {1, 256, 258, 258}},
+      {"full line, one more", a255 + "b", 1000, {A255, "B"}, {1, 256, 256}},
+      {"full line, line feed", a255 + "\nb", 1000, {A255, "B"}, {1, 256, 256}},
+      {"600 lines", Repeat("x\n", 600), 1000, Lines({}, "X", 499), {}},
+      {"498 lines, then 300 y",
+       Repeat("x\n", 498) + std::string(300, 'y') + "\nzz",
+       4000,
+       Lines(Lines({}, "X", 498), std::string(255, 'Y'), 1),
+       {}},
+      {"499 full lines",
+       std::string(499 * 255 + 7, 'q'),
+       130000,
+       Lines({}, std::string(255, 'Q'), 499),
+       {}},
+      {"capacity 3", "abcdef", 3, {"ABC"}, {1, 3}},
+      {"capacity 3, line feed", "ab\ncd", 3, {"AB"}, {1, 2}},
+      {"decoded bytes dropped", "%u0041%u00e9b", 1000, {"AB"}, {1, 2}},
+      {"trailing line feeds", "ab\n\n\n", 1000, {"AB"}, {1, 2}},
+      {"escaped escapes", "%25%32%35%34%31", 1000, {"A"}, {1, 1}},
+      {"malformed escapes kept", "%g1 %U0041 50%", 1000, {"%G1%U004150%"}, {1, 12}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Host host(c.capacity);
+    EXPECT_EQ(host.Call(Routine(), c.input), 0u);
+    ExpectConsistent(host);
+    EXPECT_EQ(host.Lines(), c.lines);
+    for (uint32_t j = 0; j < c.starts.size(); ++j) EXPECT_EQ(host.Start(j), c.starts[j]) << j;
+  }
+}
+
+// Every byte value once, in order (the line feed left out): what the table of
+// treatments keeps, with a to z upper-cased.
+TEST_P(Normalize, KeepsTheCharactersItShould) {
+  std::string every;
+  for (int c = 0; c < 256; ++c) {
+    if (c != '\n') every += static_cast<char>(c);
+  }
+  Host host(1000);
+  EXPECT_EQ(host.Call(Routine(), every), 0u);
+  ExpectConsistent(host);
+  EXPECT_EQ(host.Lines(),
+            std::vector<std::string>{"!#$%&*,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ{|}~"});
+}
+
+// Each candidate against the scalar routine, at capacities either side of the
+// MMX and SSE2 block sizes and at every output alignment within 16 bytes.
+TEST_P(Normalize, MatchesScalarAcrossBlocksAndAlignments) {
+  const uint32_t capacities[] = {1,   2,   3,   4,   5,   7,   8,   31,  63,  64,   65,   100,
+                                 127, 128, 129, 191, 192, 193, 255, 256, 257, 1000, 4096, 9000};
+  for (uint32_t capacity : capacities) {
+    const std::string input = MixedText(capacity + capacity / 3, capacity);
+    for (size_t align = 0; align < 16; ++align) {
+      SCOPED_TRACE(testing::Message() << "capacity " << capacity << " align " << align);
+      Host expected(capacity, align), got(capacity, align);
+      ASSERT_EQ(expected.Call(NormalizeScalar, input), 0u);
+      ASSERT_EQ(got.Call(Routine(), input), 0u);
+      ExpectConsistent(got);
+      ASSERT_EQ(got.State(), expected.State());
+    }
+  }
+}
+
+TEST_P(Normalize, CapacityZeroTouchesNothing) {
+  memory = MemoryLibrary{};
+  Routine()(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 5, 0);
+  EXPECT_EQ(memory.allocations, 0);
+  Host host(0);
+  host.Call(Routine(), "abc");
+  EXPECT_TRUE(host.Untouched(true));
+  EXPECT_TRUE(host.GuardsIntact());
+  EXPECT_EQ(memory.allocations + memory.releases, 0);
+}
+
+// The release comes last: what the buffers hold when FreeMemory runs is what
+// the caller finds, and FreeMemory's result is the call's.
+TEST_P(Normalize, ReleasesItsOneBlockLastAndReturnsWhatThatGave) {
+  Host host(600, 1);
+  std::vector<uint8_t> at_release;
+  MemoryBehaviour behaviour;
+  behaviour.free_result = 0x5EED0001;
+  behaviour.on_release = [&] { at_release = host.State(); };
+  EXPECT_EQ(host.Call(Routine(), MixedText(800, 5), behaviour), 0x5EED0001u);
+  ExpectConsistent(host);
+  EXPECT_EQ(at_release, host.State());
+}
+
+// A failed allocation: its value back unchanged, the output cleared, and
+// nothing else written.
+TEST_P(Normalize, HandsBackAFailedAllocation) {
+  for (uint32_t failure : {1u, 0x80000000u, 0xFFFFFFFFu}) {
+    Host host(300, 3);
+    MemoryBehaviour behaviour;
+    behaviour.fail_with = failure;
+    EXPECT_EQ(host.Call(Routine(), "ab\ncd%41", behaviour), failure);
+    EXPECT_EQ(memory.allocations, 1);
+    EXPECT_EQ(memory.releases, 0);
+    for (uint32_t i = 0; i < host.Capacity(); ++i) ASSERT_EQ(host.Output()[i], 0) << i;
+    EXPECT_TRUE(host.Untouched(false));
+    EXPECT_TRUE(host.GuardsIntact());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Normalize, testing::ValuesIn(RunnableCandidates(kSlotNormalize)),
+                         CandidateName<testing::TestParamInfo<const Candidate *>>);
+
+}  // namespace
+}  // namespace quorlin_test
