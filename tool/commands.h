@@ -28,6 +28,8 @@ int RunCmp(const Args &args);
 int RunFind(const Args &args);
 int RunPos(const Args &args);
 int RunTransform(const Args &args);
+int RunCrc(const Args &args);
+int RunNormalize(const Args &args);
 
 }  // namespace quorlin_tool
 

@@ -42,6 +42,18 @@ const Command kCommands[] = {
      "  --hex  PATTERN is raw bytes in hex, e.g. 00ff41\n"
      "example: quorlin find --hex 89504e47 picture.bin\n",
      RunFind},
+    {"crc", "the two-lane CRC-32 of each file",
+     "usage: quorlin crc [--init HEX] [FILE...]\n"
+     "Prints the two-lane CRC-32 of each FILE (standard input when there is\n"
+     "none or FILE is '-') as 8 hex digits and the name, as the *sum tools do.\n"
+     "One lane runs over the bytes at even offsets, one over those at odd\n"
+     "offsets (MSB-first, polynomial 0x04C11DB7, no inversion), both from the\n"
+     "start value, and the value is their XOR. Each file is taken whole in one\n"
+     "call, up to 4294967295 bytes. A file that cannot be read is reported and\n"
+     "the others are still done, with exit status 2.\n"
+     "  --init HEX  the start value, a 32-bit hex number (default 0)\n"
+     "example: quorlin crc --init ffffffff firmware.bin\n",
+     RunCrc},
     {"pos", "1-based position of one string in another (0 and exit 1: none)",
      "usage: quorlin pos [--hex] PATTERN STRING\n"
      "Prints the 1-based position in STRING of the leftmost occurrence of\n"
@@ -49,6 +61,21 @@ const Command kCommands[] = {
      "  --hex  PATTERN and STRING are raw bytes in hex\n"
      "example: quorlin pos aba xababa    (prints 2)\n",
      RunPos},
+    {"normalize", "decode, clean and upper-case text, split into lines",
+     "usage: quorlin normalize [--capacity N] [--json] [FILE]\n"
+     "Undoes percent-escapes (%41, %u0041) until none are left, drops white\n"
+     "space, control bytes, bytes 0x7F and above and \" ' ( ) + `, upper-cases\n"
+     "a to z, and prints the lines, one per output line: at most 499 lines of\n"
+     "at most 255 characters (a longer line goes on in the next one), empty\n"
+     "lines left out. Reads FILE, or standard input when it is '-' or absent,\n"
+     "up to 4294967295 bytes.\n"
+     "  --capacity N  the output's size in bytes; only the first N bytes of\n"
+     "                the input take part (default: all of it)\n"
+     "  --json        print {\"lines\": [...], \"line_starts\": [...], \"total\": N}:\n"
+     "                the 1-based start of each line in the joined text, then\n"
+     "                the total number of characters\n"
+     "example: printf 'ab c\\n%%41%%2541\\n' | quorlin normalize --json\n",
+     RunNormalize},
     {"transform", "apply XOR, ADD, SUB, ROL, ROR, NEG, NOT, INC or DEC to each element",
      "usage: quorlin transform --op OP --width W [--operand HEX] [--hex] [IN [OUT]]\n"
      "Applies OP to every W-byte little-endian element of IN (standard input\n"

@@ -61,6 +61,22 @@ void ExpectOperands(const Parsed &parsed, size_t least, size_t most, const char 
                    (n == 1 ? " argument" : " arguments"));
 }
 
+uint64_t ParseDecimal(const std::string &text, uint64_t least, uint64_t most,
+                      const std::string &what) {
+  const std::string range =
+      " (a whole number from " + std::to_string(least) + " to " + std::to_string(most) + ")";
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') throw InputError(what + " '" + text + "' is not a number" + range);
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (most - digit) / 10) throw InputError(what + " " + text + " is too large" + range);
+    value = value * 10 + digit;
+  }
+  if (text.empty()) throw InputError(what + " '' is not a number" + range);
+  if (value < least) throw InputError(what + " " + text + " is too small" + range);
+  return value;
+}
+
 Bytes ParseHexBytes(const std::string &text, const std::string &what) {
   Bytes bytes;
   for (size_t i = 0; i + 1 < text.size(); i += 2) {

@@ -31,6 +31,10 @@ bool Has(const Parsed &parsed, const char *name);
 // Fails unless there are from `least` to `most` operands; `synopsis` names them.
 void ExpectOperands(const Parsed &parsed, size_t least, size_t most, const char *synopsis);
 
+// A decimal whole number from least to most.
+uint64_t ParseDecimal(const std::string &text, uint64_t least, uint64_t most,
+                      const std::string &what);
+
 // Raw bytes written as pairs of hex digits ("00ff41").
 Bytes ParseHexBytes(const std::string &text, const std::string &what);
 

@@ -37,7 +37,9 @@ TEST_F(Help, EveryCommandHasHelpWithAnExampleAndAManualEntry) {
       const ToolResult r = Run(ask);
       EXPECT_EQ(r.status, 0) << name;
       EXPECT_EQ(r.out.rfind("usage: quorlin " + name, 0), 0u) << r.out;
-      EXPECT_NE(r.out.find("example: quorlin " + name), std::string::npos) << r.out;
+      const size_t example = r.out.find("\nexample: ");
+      ASSERT_NE(example, std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("quorlin " + name, example), std::string::npos) << r.out;
     }
     const bool in_manual = manual.find(".B " + name + "\n") != std::string::npos ||
                            manual.find("\\fB" + name + "\\fR") != std::string::npos ||
