@@ -25,11 +25,8 @@ TEST_F(CrcCommand, PrintsTheKnownValues) {
       {{}, "", "00000000"},
   };
   for (const auto &c : cases) {
-    std::vector<std::string> args = {"crc"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
     const std::string file = Write("file", c.content);
-    args.push_back(file);
-    const ToolResult r = Run(args);
+    const ToolResult r = Run(Words({"crc"}, c.options, {file}));
     EXPECT_EQ(r.out, c.value + "  " + file + "\n") << "'" << c.content << "'";
     EXPECT_EQ(r.status, 0);
   }

@@ -31,10 +31,7 @@ TEST_F(FindCommand, PrintsTheOffsetOfTheLeftmostOccurrence) {
       {"ab", {"--hex", "6263"}, "", 1},
   };
   for (const auto &c : cases) {
-    std::vector<std::string> args = {"find"};
-    args.insert(args.end(), c.pattern.begin(), c.pattern.end());
-    args.push_back(Write("file", c.content));
-    const ToolResult r = Run(args);
+    const ToolResult r = Run(Words({"find"}, c.pattern, {Write("file", c.content)}));
     EXPECT_EQ(r.status, c.status) << c.pattern.back() << " in " << c.content;
     EXPECT_EQ(r.out, c.out) << c.pattern.back() << " in " << c.content;
     EXPECT_EQ(r.err, "");

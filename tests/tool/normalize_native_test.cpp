@@ -31,10 +31,7 @@ TEST_F(NormalizeCommand, PrintsTheLines) {
       {{"--capacity=3"}, "ab\ncd", "AB\n"},
   };
   for (const auto &c : cases) {
-    std::vector<std::string> args = {"normalize"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    args.push_back(Write("text", c.input));
-    const ToolResult r = Run(args);
+    const ToolResult r = Run(Words({"normalize"}, c.options, {Write("text", c.input)}));
     EXPECT_EQ(r.out, c.out) << c.input;
     EXPECT_EQ(r.status, 0) << r.err;
   }

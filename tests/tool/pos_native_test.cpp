@@ -31,9 +31,7 @@ TEST_F(PosCommand, PrintsTheOneBasedPosition) {
       {{"--", "-b", "a-b"}, "2\n"},
   };
   for (const auto &c : cases) {
-    std::vector<std::string> args = {"pos"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const ToolResult r = Run(args);
+    const ToolResult r = Run(Words({"pos"}, c.args));
     EXPECT_EQ(r.out, c.out) << c.args[c.args.size() - 2] << " in " << c.args.back();
     EXPECT_EQ(r.status, c.out == "0\n" ? 1 : 0);
     EXPECT_EQ(r.err, "");

@@ -23,6 +23,16 @@ extern char **environ;
 
 namespace quorlin_test {
 
+// The words `first`, then `middle`, then `last`: a command line built from a
+// table row's options and a fixture's path.
+inline std::vector<std::string> Words(std::vector<std::string> first,
+                                      const std::vector<std::string> &middle,
+                                      const std::vector<std::string> &last = {}) {
+  first.insert(first.end(), middle.begin(), middle.end());
+  first.insert(first.end(), last.begin(), last.end());
+  return first;
+}
+
 struct ToolResult {
   int status;       // exit status, or -1 when the tool did not exit normally
   std::string out;  // standard output

@@ -58,10 +58,7 @@ TEST_F(TransformCommand, GivesTheKnownResults) {
       {{"--op", "rol", "--width", "1", "--hex", "--operand", "01"}, Bytes({0x81}), Bytes({0x03})},
   };
   for (const auto &c : cases) {
-    std::vector<std::string> args = {"transform"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    args.push_back(Write("in", c.in));
-    const ToolResult r = Run(args);
+    const ToolResult r = Run(Words({"transform"}, c.options, {Write("in", c.in)}));
     EXPECT_EQ(r.status, 0) << c.options[1] << " " << r.err;
     EXPECT_EQ(r.out, c.out) << c.options[1] << " width " << c.options[3];
   }
@@ -100,9 +97,7 @@ TEST_F(TransformCommand, ReadsStandardInputAndWritesStandardOutput) {
   for (const std::vector<std::string> &files :
        {std::vector<std::string>{}, std::vector<std::string>{"-"},
         std::vector<std::string>{"-", "-"}}) {
-    std::vector<std::string> args = {"transform", "--op", "inc", "--width", "1"};
-    args.insert(args.end(), files.begin(), files.end());
-    const ToolResult r = Run(args, "HAL");
+    const ToolResult r = Run(Words({"transform", "--op", "inc", "--width", "1"}, files), "HAL");
     EXPECT_EQ(r.out, "IBM");
     EXPECT_EQ(r.status, 0);
   }
@@ -141,10 +136,7 @@ TEST_F(TransformCommand, LeavesOutAloneOnAnError) {
       {{"--op", "ror", "--width", "4", "--hex", "--operand", "0100"}, "is not 1 byte"},
   };
   for (const auto &[options, mention] : cases) {
-    std::vector<std::string> args = {"transform"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), {in, out});
-    ExpectRefused(args, mention);
+    ExpectRefused(Words({"transform"}, options, {in, out}), mention);
   }
   ExpectRefused({"transform", "--op", "inc", "--width", "1", Path("missing"), out},
                 "cannot open '" + Path("missing") + "'");
