@@ -6,7 +6,7 @@
 #include "memory/compare.h"
 #include "memory/move.h"
 #include "search/search.h"
-#include "transform/transform.h"
 #include "text/normalize.h"
+#include "transform/transform.h"
 
 #endif
