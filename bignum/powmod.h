@@ -21,6 +21,12 @@ extern "C" {
 
 enum { kBigNumberWords = 256, kBigNumberBytes = 4 * kBigNumberWords };
 
+/* The slot's one candidate: word-level arithmetic sized to the modulus,
+ * Montgomery multiplication for odd moduli, with a sliding window over the
+ * exponent. */
+void QUORLIN_STDCALL PowModScalar(uint32_t bit_count, const uint32_t *modulus,
+                                  const uint32_t *exponent, const uint32_t *base, uint32_t *result);
+
 /* The definition of the result, kept for testing and comparison: square and
  * multiply from the lowest exponent bit up, each product of full numbers
  * reduced one bit at a time over all 8224 bit positions below its top 255
@@ -34,6 +40,12 @@ void QUORLIN_STDCALL PowModReference(uint32_t bit_count, const uint32_t *modulus
 static inline void CopyBase(const uint32_t *base, void *destination) {
   ((MoveRoutine)DispatchTable[kSlotMove])(base, destination, kBigNumberBytes);
 }
+
+/* PowModScalar's arithmetic in 32-bit limbs, the DLL's: natively the
+ * candidate works in 64-bit limbs, and this lets the tests hold the DLL's
+ * arithmetic against an oracle too. */
+void PowModLimbs32(uint32_t bit_count, const uint32_t *modulus, const uint32_t *exponent,
+                   const uint32_t *base, uint32_t *result);
 
 #ifdef __cplusplus
 }

@@ -38,6 +38,7 @@ const IMAGE_DATA_DIRECTORY &Directory(int index) {
 // The exports by name, with their ordinals.
 const std::map<std::string, unsigned> kExports = {
     {"Function04", 5},
+    {"Function05", 8},
     {"Function06", 9},
     {"Function08", 4},
 };

@@ -17,11 +17,12 @@ struct Library {
 TEST(SharedLibrary, ExportsTheEntryPointsOnly) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
-  for (const char *name : {"Function04", "Function06", "Function08", "LibraryAttach"}) {
+  for (const char *name :
+       {"Function04", "Function05", "Function06", "Function08", "LibraryAttach"}) {
     EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   }
-  for (const char *name :
-       {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar", "Candidates"}) {
+  for (const char *name : {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar",
+                           "PowModScalar", "PowModReference", "Candidates"}) {
     EXPECT_EQ(dlsym(library.handle, name), nullptr) << name;
   }
 }
