@@ -19,6 +19,10 @@ _Function03:
 _Function04:
 	jmp	*_DispatchTable+8
 
+	.globl	_Function05
+_Function05:
+	jmp	*_DispatchTable+20
+
 	.globl	_Function06
 _Function06:
 	jmp	*_DispatchTable+16

@@ -94,6 +94,32 @@ QUORLIN_API uint8_t QUORLIN_REGCALL Function04(const void *first, const void *se
                                                uint32_t count);
 
 /*
+ * Modular exponentiation on 8192-bit numbers: result = base^E mod modulus.
+ * modulus, base and result are 256 little-endian 32-bit words (1024 bytes,
+ * one little-endian integer). E is formed by bits 0 to bit_count - 1 of the
+ * exponent array, bit k being bit k % 32 of 32-bit word k / 32; the caller
+ * provides ceil(bit_count / 32) words; bits from bit_count up have no
+ * effect. bit_count is at most 2^31.
+ *
+ * - Any base, at or above the modulus too, gives base^E mod modulus: the
+ *   base is reduced before it is first squared.
+ * - E = 0 (bit_count 0, or no set bit among the bits counted) gives 1,
+ *   whatever the modulus, a modulus of 1 included.
+ * - A zero modulus gives base^E mod 2^8192.
+ *
+ * The base is read once, first, by one call of Function06 (1024 bytes into
+ * the routine's own storage), so the result may be the base's buffer; it must
+ * not overlap the modulus or the exponent, which may overlap each other and
+ * the base. The result buffer holds intermediate values until the call
+ * returns. No heap, no shared state: calls on different threads run
+ * independently. Stack use is under 15 KiB. In the DLL, __stdcall with
+ * five arguments and no result.
+ */
+QUORLIN_API void QUORLIN_STDCALL Function05(uint32_t bit_count, const uint32_t *modulus,
+                                            const uint32_t *exponent, const uint32_t *base,
+                                            uint32_t *result);
+
+/*
  * Block move. Copies count bytes from source to destination; neither needs
  * any alignment. A count of 0 or of 2^31 or more, and source == destination,
  * write nothing. Only the destination range is written.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/dispatch.h"
+#include "tests/bignum/powmod_cases.h"
 #include "tests/dll/conventions.h"
 #include "tests/dll/dll.h"
 #include "tests/support/cpu.h"
@@ -34,6 +35,31 @@ TEST(Exports, Function04AnswersInAl) {
     CallRegister(function04, Arg(bytes.data()), Arg(c.second), c.count, &record);
     EXPECT_EQ(record.eax & 0xFF, c.expected) << "count " << c.count;
     EXPECT_CONVENTIONS_KEPT(record);
+  }
+}
+
+// Function05 is stdcall: five arguments on the stack, removed by the
+// routine. Stored GMP answers for one-word, limb-crossing, even, full-size and
+// zero moduli, and the result written over the base.
+TEST(Exports, Function05RemovesItsArgumentsAndGivesGmpsAnswers) {
+  const void *function05 = Export("Function05");
+  ASSERT_NE(function05, nullptr);
+  for (const PowModCase &c : kFixedCases) {
+    const PowModInputs in = MakeInputs(c);
+    for (bool over_base : {false, true}) {
+      Number base = in.base, result(kBigNumberWords, 0xDEADBEEF);
+      uint32_t *out = over_base ? base.data() : result.data();
+      const uint32_t args[] = {in.bit_count, Arg(in.modulus.data()), Arg(in.exponent.data()),
+                               Arg(base.data()), Arg(out)};
+      CallRecord record;
+      CallStack(function05, args, 5, &record);
+      EXPECT_EQ(Hex(Number(out, out + kBigNumberWords)), c.answer)
+          << "seed " << c.seed << (over_base ? ", over the base" : "");
+      if (!over_base) {
+        EXPECT_EQ(base, in.base) << "seed " << c.seed;
+      }
+      EXPECT_CONVENTIONS_KEPT(record);
+    }
   }
 }
 

@@ -37,8 +37,8 @@ const IMAGE_DATA_DIRECTORY &Directory(int index) {
 
 // The exports by name, with their ordinals.
 const std::map<std::string, unsigned> kExports = {
-    {"Function09", 1}, {"Function01", 3}, {"Function04", 5}, {"Function06", 9},
-    {"Function08", 4}, {"Function07", 6}, {"Function03", 2}, {"Function02", 7},
+    {"Function09", 1}, {"Function01", 3}, {"Function04", 5}, {"Function06", 9}, {"Function08", 4},
+    {"Function07", 6}, {"Function03", 2}, {"Function02", 7}, {"Function05", 8},
 };
 
 TEST(Image, IsA32BitDll) {

@@ -19,13 +19,15 @@ struct Library {
 TEST(SharedLibrary, ExportsTheEntryPointsOnly) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
-  for (const char *name : {"Function01", "Function02", "Function03", "Function04", "Function06",
-                           "Function07", "Function08", "Function09", "LibraryAttach"}) {
+  for (const char *name :
+       {"Function01", "Function02", "Function03", "Function04", "Function05", "Function06",
+        "Function07", "Function08", "Function09", "LibraryAttach"}) {
     EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   }
-  for (const char *name : {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar",
-                           "SearchScalar", "Candidates", "XorB", "AddDSse2", "TwoLaneCrc",
-                           "CrcTable", "NormalizeScalar", "NormalizeWith", "PercentDecode"}) {
+  for (const char *name :
+       {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar", "SearchScalar", "Candidates",
+        "XorB", "AddDSse2", "TwoLaneCrc", "CrcTable", "NormalizeScalar", "NormalizeWith",
+        "PercentDecode", "PowModScalar", "PowModReference"}) {
     EXPECT_EQ(dlsym(library.handle, name), nullptr) << name;
   }
 }
