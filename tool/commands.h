@@ -30,6 +30,7 @@ int RunPos(const Args &args);
 int RunTransform(const Args &args);
 int RunCrc(const Args &args);
 int RunNormalize(const Args &args);
+int RunPowmod(const Args &args);
 
 }  // namespace quorlin_tool
 

@@ -76,6 +76,13 @@ const Command kCommands[] = {
      "                the total number of characters\n"
      "example: printf 'ab c\\n%%41%%2541\\n' | quorlin normalize --json\n",
      RunNormalize},
+    {"powmod", "BASE to the power EXPONENT modulo MODULUS, up to 8192 bits",
+     "usage: quorlin powmod BASE EXPONENT MODULUS\n"
+     "Prints BASE^EXPONENT mod MODULUS. Each number is decimal, or hex after\n"
+     "0x, of up to 8192 bits; the result is hex (0x...) when any of the three\n"
+     "is, else decimal. MODULUS must not be 0.\n"
+     "example: quorlin powmod 4 13 497    (prints 445)\n",
+     RunPowmod},
     {"transform", "apply XOR, ADD, SUB, ROL, ROR, NEG, NOT, INC or DEC to each element",
      "usage: quorlin transform --op OP --width W [--operand HEX] [--hex] [IN [OUT]]\n"
      "Applies OP to every W-byte little-endian element of IN (standard input\n"
