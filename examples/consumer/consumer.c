@@ -60,6 +60,9 @@ int main(void) {
   Function03(&running, "abc", 3);
   check("Function03 over \"abc\"", running, 0xB73D8601);
   normalize();
+  static uint32_t base[256] = {4}, exponent[256] = {13}, modulus[256] = {497}, result[256];
+  Function05(4, modulus, exponent, base, result);
+  check("Function05 4^13 mod 497", result[0], 445);
 
   return failures == 0 ? 0 : 1;
 }
