@@ -5,4 +5,4 @@ quorlin_sources(
 # Left alone, GCC turns the block loop of zero stores into a call of memset,
 # which the library does not link and which would not be the SSE2 stores.
 set_property(SOURCE text/normalize_sse2.cpp APPEND PROPERTY
-  COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
+  COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>)

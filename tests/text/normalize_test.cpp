@@ -364,6 +364,43 @@ TEST_P(Normalize, HandsBackAFailedAllocation) {
   }
 }
 
+// A host's memory library that fails once in a run of calls: the call it
+// fails hands the value back with only its output cleared, and every call
+// before and after it gives what it gives in a run without the failure, with
+// each block it took given back.
+TEST_P(Normalize, RecoversFromAFailureAtAnyCallOfASequence) {
+  const std::string inputs[] = {"ab\ncd%41",       MixedText(700, 11),    "",
+                                "%2541%0a%u0041x", std::string(600, 'y'), MixedText(3000, 12)};
+  constexpr size_t kCalls = sizeof inputs / sizeof inputs[0];
+  std::vector<std::vector<uint8_t>> clean;
+  for (const std::string &input : inputs) {
+    Host host(1000, 1);
+    ASSERT_EQ(host.Call(Routine(), input), 0u);
+    clean.push_back(host.State());
+  }
+  for (size_t failing = 0; failing < kCalls; ++failing) {
+    for (size_t call = 0; call < kCalls; ++call) {
+      Host host(1000, 1);
+      MemoryBehaviour behaviour;
+      behaviour.fail_with = call == failing ? 0xFA11u : 0;
+      const uint32_t result = host.Call(Routine(), inputs[call], behaviour);
+      EXPECT_EQ(memory.allocations, 1);
+      if (call == failing) {
+        EXPECT_EQ(result, 0xFA11u);
+        EXPECT_EQ(memory.releases, 0);
+        for (uint32_t i = 0; i < host.Capacity(); ++i) ASSERT_EQ(host.Output()[i], 0) << i;
+        EXPECT_TRUE(host.Untouched(false)) << "failing call " << call;
+      } else {
+        EXPECT_EQ(result, 0u);
+        EXPECT_EQ(memory.releases, 1) << "call " << call << ", failing " << failing;
+        EXPECT_EQ(memory.released, memory.given);
+        EXPECT_EQ(host.State(), clean[call]) << "call " << call << ", failing " << failing;
+      }
+      EXPECT_TRUE(host.GuardsIntact());
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, Normalize, testing::ValuesIn(RunnableCandidates(kSlotNormalize)),
                          CandidateName<testing::TestParamInfo<const Candidate *>>);
 

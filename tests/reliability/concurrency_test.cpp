@@ -1,0 +1,156 @@
+// The exports from many threads at once, each on buffers of its own: no
+// export but Function01 shares anything writable, so every result must be the
+// one a single thread gets. Function01 shares its skip table and runs under
+// the lock a host must take around it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include "quorlin.h"
+#include "tests/support/guarded.h"
+#include "tests/support/text.h"
+
+namespace quorlin_test {
+namespace {
+
+// The exports as a host reaches them: in the DLL build through the loaded
+// Quorlin.dll, natively through the linked library.
+#define QUORLIN_EXPORTS(X) X(01) X(02) X(03) X(04) X(06) X(07) X(08) X(09)
+struct Exports {
+#define FIELD(n) decltype(&Function##n) f##n;
+  QUORLIN_EXPORTS(FIELD)
+#undef FIELD
+};
+
+Exports Load() {
+  Exports e;
+#if defined(_WIN32)
+  const HMODULE dll = LoadLibraryA("Quorlin.dll");
+// Through void (*)(void), the type every function pointer converts to quietly.
+#define FIELD(n)                               \
+  e.f##n = reinterpret_cast<decltype(e.f##n)>( \
+      reinterpret_cast<void (*)(void)>(GetProcAddress(dll, "Function" #n)));
+#else
+#define FIELD(n) e.f##n = &Function##n;
+#endif
+  QUORLIN_EXPORTS(FIELD)
+#undef FIELD
+  return e;
+}
+
+const Exports api = Load();
+
+constexpr int kThreads = 8;
+constexpr int kIterations = 500;
+
+// A length-prefixed string: the length in the 4 bytes before the text.
+std::vector<uint8_t> Prefixed(const std::string &text) {
+  const int32_t n = static_cast<int32_t>(text.size());
+  std::vector<uint8_t> bytes(4 + text.size());
+  std::memcpy(bytes.data(), &n, 4);
+  std::memcpy(bytes.data() + 4, text.data(), text.size());
+  return bytes;
+}
+
+struct Normalized {
+  uint32_t status, count, total;
+  std::vector<uint8_t> output;
+  std::vector<uint32_t> starts;
+  bool operator==(const Normalized &o) const {
+    return status == o.status && count == o.count && total == o.total && output == o.output &&
+           starts == o.starts;
+  }
+};
+
+Normalized Normalize(const std::string &input) {
+  Normalized n{0, 0, 0, std::vector<uint8_t>(2000), std::vector<uint32_t>(500)};
+  std::vector<uint8_t> line_storage(500 * 259);
+  std::vector<uint8_t *> lines;
+  for (int k = 0; k < 500; ++k) lines.push_back(&line_storage[k * 259 + 4]);
+  n.status =
+      api.f02(n.output.data(), reinterpret_cast<const uint8_t *>(input.data()), n.starts.data(),
+              lines.data(), &n.count, &n.total, static_cast<uint32_t>(input.size()), 2000);
+  return n;
+}
+
+// One thread's work: every export on data derived from its seed, checked
+// against the answers a single thread worked out first.
+struct Work {
+  std::vector<uint8_t> data, other, mask_bytes;
+  std::string text;
+  uint32_t crc;
+  Normalized normalized;
+  int32_t search_at;
+
+  explicit Work(uint32_t seed)
+      : data(RandomBytes(4096, seed)), other(data), text(MixedText(3000, seed)) {
+    other[seed % 4096] ^= 1;
+    crc = 0;
+    api.f03(&crc, data.data(), 4096);
+    normalized = Normalize(text);
+    search_at = 4096 - 16 - static_cast<int32_t>(seed % 100);
+  }
+};
+
+// Returns the number of wrong results.
+int RunThread(const Work &w, std::mutex &search_lock) {
+  int wrong = 0;
+  std::vector<uint8_t> moved(4096), transformed(4096);
+  const uint32_t mask[128] = {0};
+  const uint64_t operand = 0x0123456789ABCDEFull;
+  const std::vector<uint8_t> pattern =
+      Prefixed(std::string(reinterpret_cast<const char *>(&w.data[w.search_at]), 16));
+  const std::vector<uint8_t> string =
+      Prefixed(std::string(reinterpret_cast<const char *>(w.data.data()), 4096));
+  for (int i = 0; i < kIterations; ++i) {
+    wrong += api.f04(w.data.data(), w.data.data(), 4096) != 1;
+    wrong += api.f04(w.data.data(), w.other.data(), 4096) != 0;
+    api.f06(w.data.data(), moved.data(), 4096);
+    wrong += moved != w.data;
+    api.f07(w.data.data(), transformed.data(), 4096, &operand, 1 << 16 | 8);  // XOR
+    api.f07(transformed.data(), transformed.data(), 4096, &operand, 1 << 16 | 8);
+    wrong += transformed != w.data;
+    wrong += api.f08(w.data.data(), w.other.data(), 4096, mask) != 0;  // nothing selected
+    uint32_t crc = 0;
+    api.f03(&crc, w.data.data(), 4096);
+    wrong += crc != w.crc;
+    const int32_t position = api.f09(pattern.data() + 4, string.data() + 4);
+    wrong += position < 1 || position > w.search_at + 1;
+    wrong += !(Normalize(w.text) == w.normalized);
+    {
+      std::lock_guard<std::mutex> hold(search_lock);
+      const int32_t at = api.f01(w.data.data(), &w.data[w.search_at], 4096, 16);
+      wrong +=
+          at < 0 || at > w.search_at || std::memcmp(&w.data[at], &w.data[w.search_at], 16) != 0;
+    }
+  }
+  return wrong;
+}
+
+TEST(Concurrency, EveryExportGivesItsSingleThreadedResultFromEightThreads) {
+#define FIELD(n) ASSERT_NE(api.f##n, nullptr) << "Function" #n;
+  QUORLIN_EXPORTS(FIELD)
+#undef FIELD
+  std::vector<Work> work;
+  for (int t = 0; t < kThreads; ++t) work.emplace_back(1000 + t);
+  std::mutex search_lock;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] { wrong += RunThread(work[t], search_lock); });
+  }
+  for (std::thread &thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+}  // namespace quorlin_test
