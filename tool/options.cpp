@@ -10,16 +10,16 @@ int HexDigit(char c) {
   return -1;
 }
 
-const OptionSpec *FindSpec(std::initializer_list<OptionSpec> specs, const std::string &name) {
-  for (const OptionSpec &spec : specs) {
-    if (name == spec.name) return &spec;
+const KnownOption *FindKnown(std::initializer_list<KnownOption> known, const std::string &name) {
+  for (const KnownOption &option : known) {
+    if (name == option.name) return &option;
   }
   return nullptr;
 }
 
 }  // namespace
 
-Parsed ParseOptions(const Args &args, std::initializer_list<OptionSpec> specs) {
+Parsed ParseOptions(const Args &args, std::initializer_list<KnownOption> known) {
   Parsed parsed;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string &arg = args[i];
@@ -33,12 +33,12 @@ Parsed ParseOptions(const Args &args, std::initializer_list<OptionSpec> specs) {
     }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const OptionSpec *spec = FindSpec(specs, name);
-    if (spec == nullptr) {
+    const KnownOption *option = FindKnown(known, name);
+    if (option == nullptr) {
       throw InputError("unknown option '" + name +
                        "' (put -- before an operand that starts with -)");
     }
-    if (!spec->takes_value) {
+    if (!option->takes_value) {
       if (equals != std::string::npos) throw InputError(name + " takes no value");
       parsed.options[name] = "";
     } else if (equals != std::string::npos) {

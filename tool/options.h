@@ -12,7 +12,7 @@
 
 namespace quorlin_tool {
 
-struct OptionSpec {
+struct KnownOption {
   const char *name;  // "--mask"
   bool takes_value;
 };
@@ -24,7 +24,7 @@ struct Parsed {
 
 // Options come before, between or after the operands, as "--name VALUE" or
 // "--name=VALUE"; "--" ends them, and "-" is an operand (standard input).
-Parsed ParseOptions(const Args &args, std::initializer_list<OptionSpec> specs);
+Parsed ParseOptions(const Args &args, std::initializer_list<KnownOption> known);
 
 bool Has(const Parsed &parsed, const char *name);
 
