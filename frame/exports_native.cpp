@@ -35,6 +35,11 @@ uint8_t Function04(const void *first, const void *second, uint32_t count) {
   return Slot<CompareRoutine>(kSlotCompare)(first, second, count);
 }
 
+void Function05(uint32_t bit_count, const uint32_t *modulus, const uint32_t *exponent,
+                const uint32_t *base, uint32_t *result) {
+  Slot<PowModRoutine>(kSlotPowMod)(bit_count, modulus, exponent, base, result);
+}
+
 void Function06(const void *source, void *destination, uint32_t count) {
   Slot<MoveRoutine>(kSlotMove)(source, destination, count);
 }

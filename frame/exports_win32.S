@@ -6,6 +6,7 @@
 	.globl	_Function01
 _Function01:
 	jmp	*_DispatchTable+4
+
 	.globl	_Function02
 _Function02:
 	jmp	*_DispatchTable+12
@@ -17,6 +18,10 @@ _Function03:
 	.globl	_Function04
 _Function04:
 	jmp	*_DispatchTable+8
+
+	.globl	_Function05
+_Function05:
+	jmp	*_DispatchTable+20
 
 	.globl	_Function06
 _Function06:

@@ -2,6 +2,7 @@
 #ifndef QUORLIN_FRAME_ROUTINES_H
 #define QUORLIN_FRAME_ROUTINES_H
 
+#include "bignum/powmod.h"
 #include "checksum/crc.h"
 #include "memory/compare.h"
 #include "memory/move.h"

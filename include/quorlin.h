@@ -94,14 +94,30 @@ QUORLIN_API uint8_t QUORLIN_REGCALL Function04(const void *first, const void *se
                                                uint32_t count);
 
 /*
- * String position, over length-prefixed strings: a pointer to the first
- * character, with the signed 32-bit length in the 4 bytes before it; a null
- * pointer is the empty string. Returns the 1-based position in string of the
- * leftmost occurrence of pattern, or 0 when there is none, when either is
- * null or when the pattern is empty (length 0 or less). Reads only the two
- * lengths and the characters within them; writes nothing.
+ * Modular exponentiation on 8192-bit numbers: result = base^E mod modulus.
+ * modulus, base and result are 256 little-endian 32-bit words (1024 bytes,
+ * one little-endian integer). E is formed by bits 0 to bit_count - 1 of the
+ * exponent array, bit k being bit k % 32 of 32-bit word k / 32; the caller
+ * provides ceil(bit_count / 32) words; bits from bit_count up have no
+ * effect. bit_count is at most 2^31.
+ *
+ * - Any base, at or above the modulus too, gives base^E mod modulus: the
+ *   base is reduced before it is first squared.
+ * - E = 0 (bit_count 0, or no set bit among the bits counted) gives 1,
+ *   whatever the modulus, a modulus of 1 included.
+ * - A zero modulus gives base^E mod 2^8192.
+ *
+ * The base is read once, first, by one call of Function06 (1024 bytes into
+ * the routine's own storage), so the result may be the base's buffer; it must
+ * not overlap the modulus or the exponent, which may overlap each other and
+ * the base. The result buffer holds intermediate values until the call
+ * returns. No heap, no shared state: calls on different threads run
+ * independently. Stack use is under 15 KiB. In the DLL, __stdcall with
+ * five arguments and no result.
  */
-QUORLIN_API int32_t QUORLIN_REGCALL Function09(const void *pattern, const void *string);
+QUORLIN_API void QUORLIN_STDCALL Function05(uint32_t bit_count, const uint32_t *modulus,
+                                            const uint32_t *exponent, const uint32_t *base,
+                                            uint32_t *result);
 
 /*
  * Block move. Copies count bytes from source to destination; neither needs
@@ -126,6 +142,16 @@ QUORLIN_API void QUORLIN_REGCALL Function06(const void *source, void *destinatio
  */
 QUORLIN_API uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second,
                                                 uint32_t length, const uint32_t *mask);
+
+/*
+ * String position, over length-prefixed strings: a pointer to the first
+ * character, with the signed 32-bit length in the 4 bytes before it; a null
+ * pointer is the empty string. Returns the 1-based position in string of the
+ * leftmost occurrence of pattern, or 0 when there is none, when either is
+ * null or when the pattern is empty (length 0 or less). Reads only the two
+ * lengths and the characters within them; writes nothing.
+ */
+QUORLIN_API int32_t QUORLIN_REGCALL Function09(const void *pattern, const void *string);
 
 /*
  * Keyed transform. selector holds the element width w in bits 0-15 (1, 2, 4

@@ -20,7 +20,17 @@ struct Command {
 // Prints "quorlin: <message>" on stderr and returns 2.
 int UsageError(const std::string &message);
 
+// Besides returning UsageError(...), a subcommand may throw InputError
+// (tool/io.h): main() prints "quorlin: COMMAND: <message>" and exits with 2.
+
 int RunInfo(const Args &args);
+int RunCmp(const Args &args);
+int RunFind(const Args &args);
+int RunPos(const Args &args);
+int RunTransform(const Args &args);
+int RunCrc(const Args &args);
+int RunNormalize(const Args &args);
+int RunPowmod(const Args &args);
 
 }  // namespace quorlin_tool
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "tool/commands.h"
+#include "tool/io.h"
 
 namespace quorlin_tool {
 
@@ -24,6 +25,87 @@ const Command kCommands[] = {
      "           the selection would keep; the table in use is not changed.\n"
      "example: quorlin info --timings\n",
      RunInfo},
+    {"cmp", "tell whether two files hold the same bytes (exit 0 or 1)",
+     "usage: quorlin cmp [--mask MASKFILE] A B\n"
+     "Tells whether files A and B hold the same bytes, as 'cmp -s' does:\n"
+     "nothing is printed, the exit status is 0 when they are equal and 1 when\n"
+     "they differ (in any byte or in length). Either may be '-', standard input.\n"
+     "  --mask MASKFILE  compare only the bytes the mask selects: byte i of the\n"
+     "                   files when bit i%8 (the lowest first) of mask byte i/8\n"
+     "                   is set. The mask must cover the files and select at\n"
+     "                   least one byte; files of up to 4294967295 bytes.\n"
+     "example: quorlin cmp old.bin new.bin && echo same\n"
+     "example: quorlin cmp --mask fields.mask old.rec new.rec\n",
+     RunCmp},
+    {"find", "offset of the first occurrence of a pattern in a file (exit 1: none)",
+     "usage: quorlin find [--hex] PATTERN [FILE]\n"
+     "Prints the 0-based byte offset of the leftmost occurrence of PATTERN in\n"
+     "FILE (standard input when FILE is '-' or absent), like 'grep -b -o' but\n"
+     "for exact bytes: no regular expression, no case folding, no line\n"
+     "structure. Exit status 1, with nothing printed, when it does not occur.\n"
+     "Files of any size are searched, in overlapping windows.\n"
+     "  --hex  PATTERN is raw bytes in hex, e.g. 00ff41\n"
+     "example: quorlin find --hex 89504e47 picture.bin\n",
+     RunFind},
+    {"crc", "the two-lane CRC-32 of each file",
+     "usage: quorlin crc [--init HEX] [FILE...]\n"
+     "Prints the two-lane CRC-32 of each FILE (standard input when there is\n"
+     "none or FILE is '-') as 8 hex digits and the name, as the *sum tools do.\n"
+     "One lane runs over the bytes at even offsets, one over those at odd\n"
+     "offsets (MSB-first, polynomial 0x04C11DB7, no inversion), both from the\n"
+     "start value, and the value is their XOR. Each file is taken whole in one\n"
+     "call, up to 4294967295 bytes. A file that cannot be read is reported and\n"
+     "the others are still done, with exit status 2.\n"
+     "  --init HEX  the start value, a 32-bit hex number (default 0)\n"
+     "example: quorlin crc --init ffffffff firmware.bin\n",
+     RunCrc},
+    {"pos", "1-based position of one string in another (0 and exit 1: none)",
+     "usage: quorlin pos [--hex] PATTERN STRING\n"
+     "Prints the 1-based position in STRING of the leftmost occurrence of\n"
+     "PATTERN, or 0 (with exit status 1) when it does not occur.\n"
+     "  --hex  PATTERN and STRING are raw bytes in hex\n"
+     "example: quorlin pos aba xababa    (prints 2)\n",
+     RunPos},
+    {"normalize", "decode, clean and upper-case text, split into lines",
+     "usage: quorlin normalize [--capacity N] [--json] [FILE]\n"
+     "Undoes percent-escapes (%41, %u0041) until none are left, drops white\n"
+     "space, control bytes, bytes 0x7F and above and \" ' ( ) + `, upper-cases\n"
+     "a to z, and prints the lines, one per output line: at most 499 lines of\n"
+     "at most 255 characters (a longer line goes on in the next one), empty\n"
+     "lines left out. Reads FILE, or standard input when it is '-' or absent,\n"
+     "up to 4294967295 bytes.\n"
+     "  --capacity N  the output's size in bytes; only the first N bytes of\n"
+     "                the input take part (default: all of it)\n"
+     "  --json        print {\"lines\": [...], \"line_starts\": [...], \"total\": N}:\n"
+     "                the 1-based start of each line in the joined text, then\n"
+     "                the total number of characters\n"
+     "example: printf 'ab c\\n%%41%%2541\\n' | quorlin normalize --json\n",
+     RunNormalize},
+    {"powmod", "BASE to the power EXPONENT modulo MODULUS, up to 8192 bits",
+     "usage: quorlin powmod BASE EXPONENT MODULUS\n"
+     "Prints BASE^EXPONENT mod MODULUS. Each number is decimal, or hex after\n"
+     "0x, of up to 8192 bits; the result is hex (0x...) when any of the three\n"
+     "is, else decimal. MODULUS must not be 0.\n"
+     "example: quorlin powmod 4 13 497    (prints 445)\n",
+     RunPowmod},
+    {"transform", "apply XOR, ADD, SUB, ROL, ROR, NEG, NOT, INC or DEC to each element",
+     "usage: quorlin transform --op OP --width W [--operand HEX] [--hex] [IN [OUT]]\n"
+     "Applies OP to every W-byte little-endian element of IN (standard input\n"
+     "when IN is '-' or absent) and writes the result to OUT (standard output\n"
+     "when OUT is '-' or absent). Arithmetic wraps modulo 2^(8W). Bytes after\n"
+     "the last whole element are copied unchanged. OUT is replaced only once\n"
+     "the whole result is ready, and not at all on an error; IN may be OUT.\n"
+     "  --op OP        xor, add, sub (with the operand), rol, ror (rotate by the\n"
+     "                 operand's bit count), neg, not, inc, dec (no operand)\n"
+     "  --width W      element size in bytes: 1, 2, 4 or 8\n"
+     "  --operand HEX  a hex number that fits in W bytes; for rol and ror the\n"
+     "                 bit count, below 20 (hex: 32)\n"
+     "  --hex          the operand is raw bytes as they lie in memory (W bytes,\n"
+     "                 lowest first; one byte for rol and ror)\n"
+     "Inverses: xor undoes xor, sub add, ror rol, dec inc, neg neg, not not.\n"
+     "Files of up to 4294967295 bytes.\n"
+     "example: quorlin transform --op add --width 4 --operand 0x10 in.bin out.bin\n",
+     RunTransform},
 };
 
 void PrintHelp(FILE *out) {
@@ -31,7 +113,34 @@ void PrintHelp(FILE *out) {
                "usage: quorlin COMMAND [ARGS...]\n"
                "Fast low-level routines over raw memory, from the shell.\n\ncommands:\n");
   for (const Command &c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.synopsis);
-  std::fprintf(out, "\n'quorlin COMMAND --help' describes one command.\n");
+  std::fprintf(out,
+               "\n'quorlin COMMAND --help' describes one command; 'man quorlin' all of them.\n"
+               "example: quorlin cmp old.bin new.bin && echo same\n");
+}
+
+bool AsksForHelp(const Args &args) {
+  for (const std::string &a : args) {
+    if (a == "--") return false;
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+// Runs the command; bad input it throws becomes one line on stderr and status 2.
+int Run(const Command &c, const Args &args) {
+  try {
+    return c.run(args);
+  } catch (const InputError &e) {
+    return UsageError(std::string(c.name) + ": " + e.what());
+  }
+}
+
+// Output to a closed pipe or a full disk is an error too, not a silent loss.
+int FlushStandardOutput(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    return UsageError("cannot write standard output");
+  }
+  return status;
 }
 
 }  // namespace
@@ -44,20 +153,21 @@ int main(int argc, char **argv) {
     return 2;
   }
   const std::string name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
+  if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
     PrintHelp(stdout);
-    return 0;
+    return FlushStandardOutput(0);
   }
+  // "quorlin help COMMAND" is "quorlin COMMAND --help".
+  const bool help = name == "help";
+  const std::string wanted = help ? argv[2] : name;
   for (const Command &c : kCommands) {
-    if (name != c.name) continue;
+    if (wanted != c.name) continue;
     const Args args(argv + 2, argv + argc);
-    for (const std::string &a : args) {
-      if (a == "--help" || a == "-h") {
-        std::fputs(c.help, stdout);
-        return 0;
-      }
+    if (help || AsksForHelp(args)) {
+      std::fputs(c.help, stdout);
+      return FlushStandardOutput(0);
     }
-    return c.run(args);
+    return FlushStandardOutput(Run(c, args));
   }
-  return UsageError("unknown command '" + name + "' (see 'quorlin --help')");
+  return UsageError("unknown command '" + wanted + "' (see 'quorlin --help')");
 }

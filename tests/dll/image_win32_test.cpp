@@ -41,8 +41,8 @@ const IMAGE_DATA_DIRECTORY &Directory(int index) {
 
 // The exports by name, with their ordinals.
 const std::map<std::string, unsigned> kExports = {
-    {"Function09", 1}, {"Function03", 2}, {"Function01", 3}, {"Function08", 4},
-    {"Function04", 5}, {"Function07", 6}, {"Function02", 7}, {"Function06", 9},
+    {"Function09", 1}, {"Function03", 2}, {"Function01", 3}, {"Function08", 4}, {"Function04", 5},
+    {"Function07", 6}, {"Function02", 7}, {"Function05", 8}, {"Function06", 9},
 };
 
 TEST(Image, IsA32BitDll) {

@@ -19,13 +19,15 @@ struct Library {
 TEST(SharedLibrary, ExportsTheEntryPointsOnly) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
-  for (const char *name : {"Function01", "Function02", "Function03", "Function04", "Function06",
-                           "Function07", "Function08", "Function09", "LibraryAttach"}) {
+  for (const char *name :
+       {"Function01", "Function02", "Function03", "Function04", "Function05", "Function06",
+        "Function07", "Function08", "Function09", "LibraryAttach"}) {
     EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   }
-  for (const char *name : {"DispatchTable", "WorkArea", "CompareScalar", "SearchScalar",
-                           "MoveScalar", "Candidates", "XorB", "AddDSse2", "TwoLaneCrc", "CrcTable",
-                           "NormalizeScalar", "NormalizeWith", "PercentDecode"}) {
+  for (const char *name :
+       {"DispatchTable", "WorkArea", "CompareScalar", "MoveScalar", "SearchScalar", "Candidates",
+        "XorB", "AddDSse2", "TwoLaneCrc", "CrcTable", "NormalizeScalar", "NormalizeWith",
+        "PercentDecode", "PowModScalar", "PowModReference"}) {
     EXPECT_EQ(dlsym(library.handle, name), nullptr) << name;
   }
 }
@@ -39,6 +41,19 @@ TEST(SharedLibrary, Function04ComparesThroughItsSlot) {
   EXPECT_EQ(compare("abcdefghij", "abcdefghij", 10), 1);
   EXPECT_EQ(compare("abcdefghij", "abcdefghiJ", 10), 0);
   EXPECT_EQ(compare("a", "a", 0), 0);
+}
+
+TEST(SharedLibrary, Function06MovesThroughItsSlot) {
+  Library library;
+  ASSERT_NE(library.handle, nullptr) << dlerror();
+  auto move = reinterpret_cast<void (*)(const void *, void *, uint32_t)>(
+      dlsym(library.handle, "Function06"));
+  ASSERT_NE(move, nullptr);
+  char text[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  move(text, text + 3, 40);
+  EXPECT_STREQ(text, "0120123456789abcdefghijklmnopqrstuvwxyzABCDHIJ");
+  move(text + 3, text, 40);
+  EXPECT_STREQ(text, "0123456789abcdefghijklmnopqrstuvwxyzABCDBCDHIJ");
 }
 
 TEST(SharedLibrary, Function01SearchesThroughItsSlot) {
@@ -61,19 +76,6 @@ TEST(SharedLibrary, Function09FindsALengthPrefixedString) {
   const char pattern[] = "\x02\0\0\0cd", string[] = "\x04\0\0\0abcd";
   EXPECT_EQ(position(pattern + 4, string + 4), 3);
   EXPECT_EQ(position(string + 4, pattern + 4), 0);
-}
-
-TEST(SharedLibrary, Function06MovesThroughItsSlot) {
-  Library library;
-  ASSERT_NE(library.handle, nullptr) << dlerror();
-  auto move = reinterpret_cast<void (*)(const void *, void *, uint32_t)>(
-      dlsym(library.handle, "Function06"));
-  ASSERT_NE(move, nullptr);
-  char text[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
-  move(text, text + 3, 40);
-  EXPECT_STREQ(text, "0120123456789abcdefghijklmnopqrstuvwxyzABCDHIJ");
-  move(text + 3, text, 40);
-  EXPECT_STREQ(text, "0123456789abcdefghijklmnopqrstuvwxyzABCDBCDHIJ");
 }
 
 TEST(SharedLibrary, Function07TransformsThroughItsSlot) {

@@ -1,0 +1,326 @@
+// Arithmetic on little-endian arrays of limbs (32 or 64 bits), the kernels
+// of the exponentiation. Products are formed column by column, the running
+// column sum in three limbs, so the inner loop reads its operands and writes
+// nothing. That loop, nearly all of the work, is assembly on x86-64 and on
+// i386, and so is the division's multiply-and-subtract on x86-64: C cannot
+// keep the carries in the flags.
+#ifndef QUORLIN_BIGNUM_LIMBS_H
+#define QUORLIN_BIGNUM_LIMBS_H
+
+#include <stdint.h>
+
+namespace quorlin_bignum {
+
+template <typename Limb>
+struct WideOf;
+template <>
+struct WideOf<uint32_t> {
+  using Type = uint64_t;
+};
+#if defined(__SIZEOF_INT128__)
+template <>
+struct WideOf<uint64_t> {
+  using Type = unsigned __int128;
+};
+#endif
+
+// Twice the limb: wide enough for a limb product plus two limbs.
+template <typename Limb>
+using Wide = typename WideOf<Limb>::Type;
+
+template <typename Limb>
+constexpr int kLimbBits = 8 * sizeof(Limb);
+
+// acc += x[0] y[0] + x[1] y[-1] + ... + x[count-1] y[1-count]: part of one
+// column of a product, x running up while y runs down. acc is three limbs,
+// least significant first, enough for any column of an 8192-bit product.
+template <typename Limb>
+inline void Dot(Limb *acc, const Limb *x, const Limb *y, int count) {
+  constexpr int kBits = kLimbBits<Limb>;
+  Limb a0 = acc[0], a1 = acc[1], a2 = acc[2];
+  for (int k = 0; k < count; ++k) {
+    const Wide<Limb> p = Wide<Limb>{x[k]} * y[-k];
+    Wide<Limb> s = Wide<Limb>{a0} + static_cast<Limb>(p);
+    a0 = static_cast<Limb>(s);
+    s = Wide<Limb>{a1} + static_cast<Limb>(p >> kBits) + (s >> kBits);
+    a1 = static_cast<Limb>(s);
+    a2 += static_cast<Limb>(s >> kBits);
+  }
+  acc[0] = a0;
+  acc[1] = a1;
+  acc[2] = a2;
+}
+
+#if defined(__x86_64__)
+#define QUORLIN_DOT_STEP(x, y) \
+  "mov " x                     \
+  "(%[x]), %%rax\n\t"          \
+  "mulq " y                    \
+  "(%[y])\n\t"                 \
+  "add %%rax, %[a0]\n\t"       \
+  "adc %%rdx, %[a1]\n\t"       \
+  "adc $0, %[a2]\n\t"
+
+// Up to three single products, then four per step, the column in three
+// registers throughout.
+template <>
+inline void Dot<uint64_t>(uint64_t *acc, const uint64_t *x, const uint64_t *y, int count) {
+  uint64_t a0 = acc[0], a1 = acc[1], a2 = acc[2];
+  int64_t single = count & 3, blocks = count >> 2;
+  __asm__(
+      "test %[single], %[single]\n\t"
+      "jz 2f\n"
+      "1:\n\t" QUORLIN_DOT_STEP("", "")
+      "add $8, %[x]\n\t"
+      "sub $8, %[y]\n\t"
+      "dec %[single]\n\t"
+      "jnz 1b\n"
+      "2:\n\t"
+      "test %[blocks], %[blocks]\n\t"
+      "jz 4f\n"
+      "3:\n\t" QUORLIN_DOT_STEP("", "") QUORLIN_DOT_STEP("8", "-8")
+          QUORLIN_DOT_STEP("16", "-16") QUORLIN_DOT_STEP("24", "-24")
+      "add $32, %[x]\n\t"
+      "sub $32, %[y]\n\t"
+      "dec %[blocks]\n\t"
+      "jnz 3b\n"
+      "4:"
+      : [a0] "+r"(a0), [a1] "+r"(a1), [a2] "+r"(a2), [x] "+r"(x), [y] "+r"(y),
+        [single] "+r"(single), [blocks] "+r"(blocks)
+      :
+      : "rax", "rdx", "cc", "memory");
+  acc[0] = a0;
+  acc[1] = a1;
+  acc[2] = a2;
+}
+#undef QUORLIN_DOT_STEP
+
+#endif
+
+#if defined(__i386__)
+#define QUORLIN_DOT_STEP(x, y) \
+  "mov " x                     \
+  "(%%esi), %%eax\n\t"         \
+  "mull " y                    \
+  "(%%edi)\n\t"                \
+  "add %%eax, %%ebx\n\t"       \
+  "adc %%edx, %%ebp\n\t"       \
+  "adc $0, %%ecx\n\t"
+
+// The column in EBX, EBP and ECX: with EAX and EDX taken by each product
+// and two pointers, no register is left for a count, so the loop ends at an
+// address kept on the stack. EBP is saved and restored here, whether or not
+// the compiler keeps its frame in it.
+template <>
+inline void Dot<uint32_t>(uint32_t *acc, const uint32_t *x, const uint32_t *y, int count) {
+  __asm__ volatile(
+      "push %%ebp\n\t"
+      "push %%ebx\n\t"
+      "lea (%%esi,%%ecx,4), %%eax\n\t"
+      "push %%eax\n\t"
+      "mov 4(%%ebx), %%ebp\n\t"
+      "mov 8(%%ebx), %%ecx\n\t"
+      "mov (%%ebx), %%ebx\n"
+      "1:\n\t"
+      "mov (%%esp), %%eax\n\t"
+      "sub %%esi, %%eax\n\t"
+      "test $12, %%eax\n\t"
+      "jz 2f\n\t" QUORLIN_DOT_STEP("", "")
+      "add $4, %%esi\n\t"
+      "sub $4, %%edi\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "cmp (%%esp), %%esi\n\t"
+      "jae 4f\n"
+      "3:\n\t" QUORLIN_DOT_STEP("", "") QUORLIN_DOT_STEP("4", "-4")
+          QUORLIN_DOT_STEP("8", "-8") QUORLIN_DOT_STEP("12", "-12")
+      "add $16, %%esi\n\t"
+      "sub $16, %%edi\n\t"
+      "cmp (%%esp), %%esi\n\t"
+      "jb 3b\n"
+      "4:\n\t"
+      "pop %%eax\n\t"
+      "pop %%eax\n\t"
+      "mov %%ebx, (%%eax)\n\t"
+      "mov %%ebp, 4(%%eax)\n\t"
+      "mov %%ecx, 8(%%eax)\n\t"
+      "mov %%eax, %%ebx\n\t"
+      "pop %%ebp"
+      : "+S"(x), "+D"(y), "+c"(count)
+      : "b"(acc)
+      : "eax", "edx", "cc", "memory");
+}
+#undef QUORLIN_DOT_STEP
+#endif
+
+// r[0..n) -= a[0..n) b; returns the borrow limb.
+template <typename Limb>
+inline Limb SubMul1(Limb *r, const Limb *a, int n, Limb b) {
+  Limb borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    // a b + borrow < B (B - 1) + B, so its high limb takes the extra one
+    // without overflow: when it is B - 1 the low limb is 0.
+    const Wide<Limb> p = Wide<Limb>{a[i]} * b + borrow;
+    const Limb low = static_cast<Limb>(p);
+    borrow = static_cast<Limb>(p >> kLimbBits<Limb>);
+    borrow += r[i] < low ? 1 : 0;
+    r[i] -= low;
+  }
+  return borrow;
+}
+
+#if defined(__x86_64__)
+// An odd first limb alone, then two per step; each product's high limb and
+// the two carries out of its low limb make the next borrow.
+template <>
+inline uint64_t SubMul1<uint64_t>(uint64_t *r, const uint64_t *a, int n, uint64_t b) {
+  if (n <= 0) return 0;
+  uint64_t borrow, t;
+  int64_t count = n;
+  __asm__(
+      "xor %k[borrow], %k[borrow]\n\t"
+      "test $1, %[count]\n\t"
+      "jz 2f\n\t"
+      "mov (%[a]), %%rax\n\t"
+      "mul %[b]\n\t"
+      "sub %%rax, (%[r])\n\t"
+      "adc $0, %%rdx\n\t"
+      "mov %%rdx, %[borrow]\n\t"
+      "lea 8(%[a]), %[a]\n\t"
+      "lea 8(%[r]), %[r]\n\t"
+      "dec %[count]\n\t"
+      "jz 3f\n"
+      "2:\n\t"
+      "lea (%[a],%[count],8), %[a]\n\t"
+      "lea (%[r],%[count],8), %[r]\n\t"
+      "neg %[count]\n"
+      "1:\n\t"
+      "mov (%[a],%[count],8), %%rax\n\t"
+      "mul %[b]\n\t"
+      "add %[borrow], %%rax\n\t"
+      "adc $0, %%rdx\n\t"
+      "sub %%rax, (%[r],%[count],8)\n\t"
+      "adc $0, %%rdx\n\t"
+      "mov %%rdx, %[t]\n\t"
+      "mov 8(%[a],%[count],8), %%rax\n\t"
+      "mul %[b]\n\t"
+      "add %[t], %%rax\n\t"
+      "adc $0, %%rdx\n\t"
+      "sub %%rax, 8(%[r],%[count],8)\n\t"
+      "adc $0, %%rdx\n\t"
+      "mov %%rdx, %[borrow]\n\t"
+      "add $2, %[count]\n\t"
+      "jnz 1b\n"
+      "3:"
+      : [borrow] "=&r"(borrow), [t] "=&r"(t), [a] "+r"(a), [r] "+r"(r), [count] "+r"(count)
+      : [b] "r"(b)
+      : "rax", "rdx", "cc", "memory");
+  return borrow;
+}
+#endif
+
+// r = a + b over n limbs; returns the carry. r may be a or b.
+template <typename Limb>
+inline Limb Add(Limb *r, const Limb *a, const Limb *b, int n) {
+  Limb carry = 0;
+  for (int i = 0; i < n; ++i) {
+    const Wide<Limb> s = Wide<Limb>{a[i]} + b[i] + carry;
+    r[i] = static_cast<Limb>(s);
+    carry = static_cast<Limb>(s >> kLimbBits<Limb>);
+  }
+  return carry;
+}
+
+// r = a - b over n limbs; returns the borrow. r may be a or b.
+template <typename Limb>
+inline Limb Subtract(Limb *r, const Limb *a, const Limb *b, int n) {
+  Limb borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    const Wide<Limb> d = Wide<Limb>{a[i]} - b[i] - borrow;
+    r[i] = static_cast<Limb>(d);
+    borrow = static_cast<Limb>(d >> kLimbBits<Limb>) & 1;
+  }
+  return borrow;
+}
+
+// -1, 0 or 1 as a is below, equal to or above b.
+template <typename Limb>
+inline int Compare(const Limb *a, const Limb *b, int n) {
+  for (int i = n - 1; i >= 0; --i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// Moves the column's carry down: acc becomes acc / B.
+template <typename Limb>
+inline void NextColumn(Limb *acc) {
+  acc[0] = acc[1];
+  acc[1] = acc[2];
+  acc[2] = 0;
+}
+
+// acc += column i of x y, both n limbs: every x[j] y[i-j].
+template <typename Limb>
+inline void ProductColumn(Limb *acc, const Limb *x, const Limb *y, int i, int n) {
+  const int low = i < n ? 0 : i - n + 1, high = i < n ? i : n - 1;
+  Dot(acc, x + low, y + i - low, high - low + 1);
+}
+
+// acc += column i of x^2: each product of two different limbs once, doubled,
+// and the square of limb i / 2 when i is even; about half the products.
+template <typename Limb>
+inline void SquareColumn(Limb *acc, const Limb *x, int i, int n) {
+  constexpr int kBits = kLimbBits<Limb>;
+  const int low = i < n ? 0 : i - n + 1;
+  Limb half[3] = {0, 0, 0};
+  Dot(half, x + low, x + i - low, (i + 1) / 2 - low);
+  // Twice half fits three limbs: half is at most n/2 products.
+  const Limb twice[3] = {static_cast<Limb>(half[0] << 1),
+                         static_cast<Limb>((half[1] << 1) | (half[0] >> (kBits - 1))),
+                         static_cast<Limb>((half[2] << 1) | (half[1] >> (kBits - 1)))};
+  Limb carry = 0;
+  for (int k = 0; k < 3; ++k) {
+    const Wide<Limb> s = Wide<Limb>{acc[k]} + twice[k] + carry;
+    acc[k] = static_cast<Limb>(s);
+    carry = static_cast<Limb>(s >> kBits);
+  }
+  if (i % 2 == 0) Dot(acc, x + i / 2, x + i / 2, 1);
+}
+
+// acc += column i of x y, or of x^2 when y is x.
+template <typename Limb>
+inline void Column(Limb *acc, const Limb *x, const Limb *y, int i, int n) {
+  if (x == y) {
+    SquareColumn(acc, x, i, n);
+  } else {
+    ProductColumn(acc, x, y, i, n);
+  }
+}
+
+// t[0..2n) = x y, column by column; y may be x. t is neither.
+template <typename Limb>
+inline void Multiply(Limb *t, const Limb *x, const Limb *y, int n) {
+  Limb acc[3] = {0, 0, 0};
+  for (int i = 0; i < 2 * n - 1; ++i) {
+    Column(acc, x, y, i, n);
+    t[i] = acc[0];
+    NextColumn(acc);
+  }
+  t[2 * n - 1] = acc[0];
+}
+
+// t[0..n) = x y mod B^n: the low n columns only.
+template <typename Limb>
+inline void MultiplyLow(Limb *t, const Limb *x, const Limb *y, int n) {
+  Limb acc[3] = {0, 0, 0};
+  for (int i = 0; i < n; ++i) {
+    Column(acc, x, y, i, n);
+    t[i] = acc[0];
+    NextColumn(acc);
+  }
+}
+
+}  // namespace quorlin_bignum
+
+#endif

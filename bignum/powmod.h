@@ -1,0 +1,54 @@
+/* Modular exponentiation on 8192-bit numbers: result = base^exponent mod modulus.
+ *
+ * Numbers are 256 little-endian 32-bit words (1024 bytes), word 0 least
+ * significant. The exponent is bits 0 to bit_count - 1 of an array of 32-bit
+ * words, read from bit 0 upward; the caller provides ceil(bit_count / 32)
+ * words. The base is copied once, first, through the block-move slot, so the
+ * result may be the base's buffer; it must not overlap the modulus or the
+ * exponent. A zero modulus gives base^exponent mod 2^8192; an exponent with no
+ * set bit (bit_count 0 included) gives 1 whatever the modulus. */
+#ifndef QUORLIN_BIGNUM_POWMOD_H
+#define QUORLIN_BIGNUM_POWMOD_H
+
+#include <stdint.h>
+
+#include "frame/dispatch.h"
+#include "quorlin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { kBigNumberWords = 256, kBigNumberBytes = 4 * kBigNumberWords };
+
+/* The slot's one candidate: word-level arithmetic sized to the modulus,
+ * Montgomery multiplication for odd moduli, with a sliding window over the
+ * exponent. */
+void QUORLIN_STDCALL PowModScalar(uint32_t bit_count, const uint32_t *modulus,
+                                  const uint32_t *exponent, const uint32_t *base, uint32_t *result);
+
+/* The definition of the result, kept for testing and comparison: square and
+ * multiply from the lowest exponent bit up, each product of full numbers
+ * reduced one bit at a time over all 8224 bit positions below its top 255
+ * words. Seconds per call at full size; never in a slot. */
+void QUORLIN_STDCALL PowModReference(uint32_t bit_count, const uint32_t *modulus,
+                                     const uint32_t *exponent, const uint32_t *base,
+                                     uint32_t *result);
+
+/* The one copy of the base, made first, through the block-move slot: whichever
+ * move the table holds serves, and the result buffer may be the base's. */
+static inline void CopyBase(const uint32_t *base, void *destination) {
+  ((MoveRoutine)DispatchTable[kSlotMove])(base, destination, kBigNumberBytes);
+}
+
+/* PowModScalar's arithmetic in 32-bit limbs, the DLL's: natively the
+ * candidate works in 64-bit limbs, and this lets the tests hold the DLL's
+ * arithmetic against an oracle too. */
+void PowModLimbs32(uint32_t bit_count, const uint32_t *modulus, const uint32_t *exponent,
+                   const uint32_t *base, uint32_t *result);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

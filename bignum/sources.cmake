@@ -1,0 +1,1 @@
+quorlin_sources(SCALAR bignum/powmod_reference.cpp bignum/powmod_scalar.cpp)

@@ -1,0 +1,123 @@
+# What `cmake --install` puts in place.
+#
+# Native: the shared and static library, the stand-in memory library
+# libtandrel.so, quorlin.h and tandrel.h, the quorlin tool and its manual
+# page, a CMake package (find_package(Quorlin) gives Quorlin::quorlin and
+# Quorlin::quorlin_static) and a pkg-config file (quorlin.pc).
+#
+# Win32: one folder, the install prefix itself, that a mingw host builds
+# against and runs from as it is: Quorlin.dll and TANDREL.dll, their import
+# libraries libquorlin.dll.a and libtandrel.dll.a, Quorlin.def, quorlin.h and
+# tandrel.h.
+#
+# With the tests on, a staged install into the build tree is built against
+# and run: examples/consumer with CMake and with pkg-config natively, the
+# same program as a Windows host under Wine in the DLL build.
+include(GNUInstallDirs)
+
+set(QUORLIN_STAGE ${PROJECT_BINARY_DIR}/stage)
+set(QUORLIN_CHECK_INSTALL ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/examples/consumer
+  -DSTAGE=${QUORLIN_STAGE} -DCC=${CMAKE_C_COMPILER})
+
+# quorlin_check_install(MODE): the test package_MODE, which builds against
+# the staged install in MODE (see cmake/QuorlinCheckInstall.cmake) and runs.
+function(quorlin_check_install mode)
+  if(NOT TEST package_stage)
+    add_test(NAME package_stage
+      COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${QUORLIN_STAGE})
+    set_tests_properties(package_stage PROPERTIES FIXTURES_SETUP package)
+  endif()
+  add_test(NAME package_${mode}
+    COMMAND ${QUORLIN_CHECK_INSTALL} -DMODE=${mode} -DWORK=${PROJECT_BINARY_DIR}/consumer-${mode}
+            -P ${PROJECT_SOURCE_DIR}/cmake/QuorlinCheckInstall.cmake)
+  set_tests_properties(package_${mode} PROPERTIES FIXTURES_REQUIRED package)
+endfunction()
+
+if(WIN32)
+  # The import library (see cmake/QuorlinImportLibrary.cmake) comes from a
+  # file that refers to every export frame/quorlin.def lists, compiled as a
+  # host compiles against quorlin.h.
+  set(export_def ${PROJECT_SOURCE_DIR}/frame/quorlin.def)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${export_def})
+  file(STRINGS ${export_def} export_lines)
+  set(exports)
+  set(references)
+  foreach(line IN LISTS export_lines)
+    if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*).*[ \t]@([0-9]+)")
+      list(APPEND exports ${CMAKE_MATCH_1}@${CMAKE_MATCH_2})
+      string(APPEND references "  QuorlinImportSink = (void (*)(void))&${CMAKE_MATCH_1};\n")
+    endif()
+  endforeach()
+  set(import_folder ${PROJECT_BINARY_DIR}/import)
+  string(CONCAT import_names "#include \"quorlin.h\"\n"
+    "void (*volatile QuorlinImportSink)(void);\n"
+    "void QuorlinImportNames(void);\n"
+    "void QuorlinImportNames(void) {\n${references}}\n")
+  file(CONFIGURE OUTPUT ${import_folder}/import_names.c CONTENT "${import_names}")
+  add_library(quorlin_import_names OBJECT ${import_folder}/import_names.c)
+  target_include_directories(quorlin_import_names PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  target_compile_options(quorlin_import_names PRIVATE ${QUORLIN_WARNINGS} -O0)
+
+  set(import_library ${import_folder}/libquorlin.dll.a)
+  set(import_def_file ${import_folder}/Quorlin.def)
+  string(REPLACE ";" "," exports "${exports}")
+  add_custom_command(OUTPUT ${import_library} ${import_def_file}
+    COMMAND ${CMAKE_COMMAND} -DOBJECT=$<TARGET_OBJECTS:quorlin_import_names> -DEXPORTS=${exports}
+            -DNM=${CMAKE_NM} -DDLLTOOL=${CMAKE_DLLTOOL} -DDEF=${import_def_file}
+            -DLIBRARY=${import_library} -P ${PROJECT_SOURCE_DIR}/cmake/QuorlinImportLibrary.cmake
+    DEPENDS quorlin_import_names $<TARGET_OBJECTS:quorlin_import_names>
+            ${PROJECT_SOURCE_DIR}/cmake/QuorlinImportLibrary.cmake
+    COMMENT "Making the import library of Quorlin.dll")
+  add_custom_target(quorlin_import_library ALL DEPENDS ${import_library})
+
+  install(TARGETS quorlin_dll tandrel RUNTIME DESTINATION .)
+  install(FILES ${import_library} ${import_def_file} include/quorlin.h include/tandrel.h
+    DESTINATION .)
+  install(FILES $<TARGET_PROPERTY:tandrel_import,INTERFACE_LINK_LIBRARIES> DESTINATION .
+    RENAME libtandrel.dll.a)
+
+  if(QUORLIN_TESTS)
+    quorlin_check_install(win32)
+    set_tests_properties(package_win32 PROPERTIES FIXTURES_REQUIRED "package;wine"
+      ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+  endif()
+else()
+  # libquorlin.so finds libtandrel.so beside it, wherever the tree is put.
+  set_target_properties(quorlin PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0
+    INSTALL_RPATH "$ORIGIN")
+  set_target_properties(quorlin_static PROPERTIES EXPORT_NAME quorlin_static)
+  foreach(lib quorlin quorlin_static)
+    target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  endforeach()
+
+  install(TARGETS quorlin quorlin_static tandrel EXPORT QuorlinTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS quorlin_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES include/quorlin.h include/tandrel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES tool/quorlin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  include(CMakePackageConfigHelpers)
+  set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Quorlin)
+  install(EXPORT QuorlinTargets NAMESPACE Quorlin:: DESTINATION ${package_dir})
+  configure_package_config_file(cmake/QuorlinConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/QuorlinConfig.cmake INSTALL_DESTINATION ${package_dir})
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuorlinConfigVersion.cmake
+    COMPATIBILITY SameMinorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/QuorlinConfig.cmake
+    ${PROJECT_BINARY_DIR}/QuorlinConfigVersion.cmake DESTINATION ${package_dir})
+
+  # The pkg-config file finds the prefix from where it lies, so the installed
+  # tree can be moved (or staged) and still be used.
+  file(RELATIVE_PATH QUORLIN_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" QUORLIN_PC_TO_PREFIX ${QUORLIN_PC_TO_PREFIX})
+  configure_file(cmake/quorlin.pc.in ${PROJECT_BINARY_DIR}/quorlin.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/quorlin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+  # A sanitizer build's library needs its runtime in every program that loads
+  # it; such a build is for finding faults, not for installing.
+  if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE)
+    quorlin_check_install(cmake)
+    quorlin_check_install(pkgconfig)
+  endif()
+endif()

@@ -1,0 +1,268 @@
+// The exponentiation in both builds: edge results worked out by hand, the
+// fast path against the reference, the stored GMP answers, the buffer rules
+// and the one copy of the base through the move slot.
+#include "bignum/powmod.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "frame/dispatch.h"
+#include "tests/bignum/powmod_cases.h"
+#include "tests/support/cpu.h"
+#include "tests/support/guarded.h"
+
+namespace quorlin_test {
+namespace {
+
+using PowMod = void (*)(uint32_t, const uint32_t *, const uint32_t *, const uint32_t *, uint32_t *);
+
+struct Subject {
+  const char *name;
+  PowMod function;
+};
+
+// PowModScalar and PowModReference take the DLL's stack convention there.
+void Scalar(uint32_t c, const uint32_t *m, const uint32_t *e, const uint32_t *b, uint32_t *r) {
+  PowModScalar(c, m, e, b, r);
+}
+void Reference(uint32_t c, const uint32_t *m, const uint32_t *e, const uint32_t *b, uint32_t *r) {
+  PowModReference(c, m, e, b, r);
+}
+
+const Subject kScalar{"PowModScalar", Scalar};
+const Subject kLimbs32{"PowModLimbs32", PowModLimbs32};
+const Subject kReference{"PowModReference", Reference};
+
+// Names the routine in messages about a failed case.
+void PrintTo(const Subject &s, std::ostream *os) { *os << s.name; }
+
+std::string RoutineName(const testing::TestParamInfo<Subject> &info) { return info.param.name; }
+
+Number Small(uint32_t value) {
+  Number x(kBigNumberWords, 0);
+  x[0] = value;
+  return x;
+}
+
+// 2^k + delta modulo 2^8192, for small delta.
+Number PowerOfTwo(uint32_t k, int32_t delta = 0) {
+  Number x(kBigNumberWords, 0);
+  if (k < 32 * kBigNumberWords) x[k / 32] = uint32_t{1} << (k % 32);
+  int64_t carry = delta;
+  for (uint32_t &word : x) {
+    const int64_t sum = int64_t{word} + carry;
+    word = static_cast<uint32_t>(sum);
+    carry = (sum - int64_t{word}) / (int64_t{1} << 32);
+  }
+  return x;
+}
+
+Number Compute(PowMod f, uint32_t bit_count, const Number &m, const std::vector<uint32_t> &e,
+               const Number &b) {
+  Number result(kBigNumberWords, 0xDEADBEEF);
+  f(bit_count, m.data(), e.data(), b.data(), result.data());
+  return result;
+}
+
+struct EdgeCase {
+  const char *what;
+  Number modulus, base;
+  std::vector<uint32_t> exponent;
+  uint32_t bit_count;
+  Number expected;
+};
+
+// 2^8191 = 1 modulo 2^8191 - 1, so 2^E mod it is 2^(E mod 8191), and
+// 2^32 = 2^(2*13 + 6) = 64 modulo 8191 since 2^13 = 1: answers by hand.
+const Number kM8191 = PowerOfTwo(8191, -1);
+
+std::vector<EdgeCase> EdgeCases() {
+  const Number random_1000 = RandomNumber(1000, 5), random_8192 = RandomNumber(8192, 6);
+  const Number random_3000 = RandomNumber(3000, 7);
+  std::vector<uint32_t> long_exponent(100 / 32 + 1, 0);
+  long_exponent[0] = 5;
+  long_exponent[1] = 1;
+  return {
+      {"count 1, bit 0 clear", random_1000, random_8192, {0xFFFFFFFE}, 1, Small(1)},
+      {"count 1, bit 0 set, base below", Small(97), Small(26), {1}, 1, Small(26)},
+      {"count 1, bit 0 set, base above", Small(97), Small(12345), {1}, 1, Small(26)},
+      {"count 0", Small(97), Small(5), {7}, 0, Small(1)},
+      {"no set bit counted, modulus 1", Small(1), random_8192, {0xFFFF0000}, 16, Small(1)},
+      {"no set bit in two words", Small(1), random_8192, {0, 0}, 64, Small(1)},
+      {"modulus 1, a set bit", Small(1), random_8192, {1}, 1, Small(0)},
+      {"base 0", Small(97), Small(0), {5}, 3, Small(0)},
+      {"base 0, large modulus", random_3000, Small(0), {5}, 3, Small(0)},
+      {"base equal to the modulus", random_3000, random_3000, {3}, 2, Small(0)},
+      {"base equal to a full-size modulus", random_8192, random_8192, {3}, 2, Small(0)},
+      // Every shift of the reduction carries out of the top word here.
+      {"(2^8192 - 2)^2 mod 2^8192 - 1",
+       PowerOfTwo(8192, -1),
+       PowerOfTwo(8192, -2),
+       {2},
+       2,
+       Small(1)},
+      // 2^8192 - 1 = 2 (2^8191 + 1) - 3, so the base is -3.
+      {"base above a modulus with a nonzero top word",
+       PowerOfTwo(8191, 1),
+       PowerOfTwo(8192, -1),
+       {2},
+       2,
+       Small(9)},
+      // The base is -1 modulo 2^32 + 1 and modulo 2^4096 - 1; squaring it
+      // unreduced would start the remainder above the modulus.
+      {"base above a two-word modulus",
+       PowerOfTwo(32, 1),
+       PowerOfTwo(8192, -2),
+       {3},
+       2,
+       PowerOfTwo(32)},
+      {"base above a half-size modulus",
+       PowerOfTwo(4096, -1),
+       PowerOfTwo(8192, -2),
+       {3},
+       2,
+       PowerOfTwo(4096, -2)},
+      {"zero modulus", Small(0), Small(3), {5}, 3, Small(243)},
+      {"zero modulus, (2^8191 + 1)^2", Small(0), PowerOfTwo(8191, 1), {2}, 2, Small(1)},
+      {"zero modulus, (2^4096)^2", Small(0), PowerOfTwo(4096), {2}, 2, Small(0)},
+      {"zero modulus, (-1)^3", Small(0), PowerOfTwo(8192, -1), {3}, 2, PowerOfTwo(8192, -1)},
+      {"even modulus", Small(1000), Small(7), {4}, 3, Small(401)},
+      {"power-of-two modulus", PowerOfTwo(64), Small(3), {5}, 3, Small(243)},
+      {"bit 32 is bit 0 of word 1", kM8191, Small(2), {5, 1}, 33, PowerOfTwo(69)},
+      {"count 32 leaves out bit 32", kM8191, Small(2), {5, 1}, 32, PowerOfTwo(5)},
+      {"count far past the top bit", kM8191, Small(2), long_exponent, 100, PowerOfTwo(69)},
+      {"bits from the count up ignored", kM8191, Small(2), {0xFFFFFF05}, 3, PowerOfTwo(5)},
+  };
+}
+
+class PowModEdges : public testing::TestWithParam<Subject> {};
+
+TEST_P(PowModEdges, GiveTheWorkedOutResults) {
+  for (const EdgeCase &c : EdgeCases()) {
+    EXPECT_EQ(Hex(Compute(GetParam().function, c.bit_count, c.modulus, c.exponent, c.base)),
+              Hex(c.expected))
+        << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PowModEdges, testing::Values(kScalar, kLimbs32, kReference),
+                         RoutineName);
+
+class PowModFast : public testing::TestWithParam<Subject> {};
+
+// Short exponents keep the reference, milliseconds per multiplication at any
+// size, to a second or so in all.
+TEST_P(PowModFast, MatchesTheReference) {
+  struct {
+    uint32_t m_bits;
+    Parity parity;
+    uint32_t b_bits;
+  } const shapes[] = {
+      {1, Parity::kOdd, 8192},    {2, Parity::kEven, 8192},    {31, Parity::kOdd, 64},
+      {33, Parity::kEven, 8192},  {64, Parity::kOdd, 65},      {100, Parity::kEven, 99},
+      {700, Parity::kOdd, 8192},  {2049, Parity::kEven, 8192}, {4096, Parity::kOdd, 4096},
+      {8192, Parity::kOdd, 8192}, {8192, Parity::kEven, 8192}, {0, Parity::kOdd, 8192},
+  };
+  uint32_t seed = 3000;
+  for (const auto &s : shapes) {
+    const PowModInputs in = MakeInputs({seed++, s.m_bits, s.parity, s.b_bits, 9, 12, ""});
+    EXPECT_EQ(Hex(Compute(GetParam().function, in.bit_count, in.modulus, in.exponent, in.base)),
+              Hex(Compute(Reference, in.bit_count, in.modulus, in.exponent, in.base)))
+        << "modulus bits " << s.m_bits;
+  }
+}
+
+TEST_P(PowModFast, GivesTheStoredGmpAnswers) {
+  for (const PowModCase &c : kFixedCases) {
+    const PowModInputs in = MakeInputs(c);
+    EXPECT_EQ(Hex(Compute(GetParam().function, in.bit_count, in.modulus, in.exponent, in.base)),
+              c.answer)
+        << "seed " << c.seed << ", modulus bits " << c.modulus_bits;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PowModFast, testing::Values(kScalar, kLimbs32), RoutineName);
+
+class PowModBuffers : public testing::TestWithParam<Subject> {};
+
+// The result written over the base, at an 8-byte boundary and 4 bytes past
+// one, between guard bytes; a separate base is left as it was.
+TEST_P(PowModBuffers, ResultMayBeTheBase) {
+  const PowModInputs in = MakeInputs(kFixedCases[1]);
+  const Number expected =
+      Compute(GetParam().function, in.bit_count, in.modulus, in.exponent, in.base);
+  for (size_t offset : {0, 4}) {
+    GuardedBuffer buffer(kBigNumberBytes, offset);
+    std::memcpy(buffer.data(), in.base.data(), kBigNumberBytes);
+    uint32_t *words = reinterpret_cast<uint32_t *>(buffer.data());
+    GetParam().function(in.bit_count, in.modulus.data(), in.exponent.data(), words, words);
+    EXPECT_EQ(Hex(Number(words, words + kBigNumberWords)), Hex(expected)) << "offset " << offset;
+    EXPECT_TRUE(buffer.GuardsIntact());
+  }
+  const Number base = in.base;
+  Compute(GetParam().function, in.bit_count, in.modulus, in.exponent, base);
+  EXPECT_EQ(base, in.base);
+}
+
+// The modulus, the exponent and the base are only read: any two may be one
+// buffer, and give what separate copies give.
+TEST_P(PowModBuffers, InputsMayShareABuffer) {
+  const PowMod f = GetParam().function;
+  const Number shared = RandomNumber(64, 44), other = RandomNumber(70, 45);
+  const std::vector<uint32_t> shared_copy = shared, other_copy = other;
+  Number result(kBigNumberWords, 0);
+  f(20, shared.data(), shared.data(), other.data(), result.data());
+  EXPECT_EQ(Hex(result), Hex(Compute(f, 20, shared, shared_copy, other))) << "modulus, exponent";
+  f(20, shared.data(), other.data(), other.data(), result.data());
+  EXPECT_EQ(Hex(result), Hex(Compute(f, 20, shared, other_copy, other))) << "exponent, base";
+  f(20, shared.data(), other.data(), shared.data(), result.data());
+  EXPECT_EQ(Hex(result), "0") << "base, modulus";
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PowModBuffers, testing::Values(kScalar, kLimbs32, kReference),
+                         RoutineName);
+
+// Every call moves the base once, first, through whatever slot 4 holds.
+struct MoveLog {
+  int calls;
+  const void *source;
+  uint32_t count;
+  ::Routine held;
+};
+MoveLog move_log;
+
+void QUORLIN_REGCALL LoggedMove(const void *source, void *destination, uint32_t count) {
+  ++move_log.calls;
+  move_log.source = source;
+  move_log.count = count;
+  reinterpret_cast<MoveRoutine>(move_log.held)(source, destination, count);
+}
+
+class PowModCopy : public testing::TestWithParam<Subject> {};
+
+TEST_P(PowModCopy, MovesTheBaseOnceThroughTheMoveSlot) {
+  const ::Routine held = DispatchTable[kSlotMove];
+  const PowModInputs in = MakeInputs(kFixedCases[1]);
+  for (const Candidate *move : RunnableCandidates(kSlotMove)) {
+    move_log = {0, nullptr, 0, move->routine};
+    DispatchTable[kSlotMove] = reinterpret_cast<::Routine>(LoggedMove);
+    for (uint32_t bit_count : {in.bit_count, 0u}) {
+      move_log.calls = 0;
+      const Number result =
+          Compute(GetParam().function, bit_count, in.modulus, in.exponent, in.base);
+      EXPECT_EQ(move_log.calls, 1) << move->name;
+      EXPECT_EQ(move_log.source, in.base.data()) << move->name;
+      EXPECT_EQ(move_log.count, uint32_t{kBigNumberBytes}) << move->name;
+      EXPECT_EQ(Hex(result), bit_count == 0 ? "1" : kFixedCases[1].answer) << move->name;
+    }
+    DispatchTable[kSlotMove] = held;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PowModCopy, testing::Values(kScalar, kLimbs32, kReference),
+                         RoutineName);
+
+}  // namespace
+}  // namespace quorlin_test

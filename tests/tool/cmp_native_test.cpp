@@ -1,0 +1,111 @@
+// quorlin cmp: exit 0 for equal files, 1 for different ones, as cmp -s.
+#include <string>
+
+#include "tests/support/guarded.h"
+#include "tests/tool/run_tool.h"
+
+namespace quorlin_test {
+namespace {
+
+using CmpCommand = ToolTest;
+
+TEST_F(CmpCommand, AnswersEqualOrDifferent) {
+  struct {
+    std::string a, b;
+    int status;
+  } const cases[] = {
+      {"abcdefghij", "abcdefghij", 0},
+      {"abcdefghij", "abcdefghiJ", 1},
+      {"abcdefghij", "Abcdefghij", 1},
+      {"abcdefghij", "abcdeXghij", 1},
+      {"abc", "abcd", 1},
+      {"abcd", "abc", 1},
+      {"", "", 0},
+      {"", "a", 1},
+      {std::string("\0\1\2", 3), std::string("\0\1\3", 3), 1},
+      {std::string("\0\1\2", 3), std::string("\0\1\2", 3), 0},
+  };
+  for (const auto &c : cases) {
+    const ToolResult r = Run({"cmp", Write("a", c.a), Write("b", c.b)});
+    EXPECT_EQ(r.status, c.status) << "'" << c.a << "' and '" << c.b << "'";
+    EXPECT_EQ(r.out + r.err, "");
+  }
+}
+
+// Large files are compared in pieces: a difference on either side of any
+// piece boundary up to 8 MiB, and in the last byte, still counts.
+TEST_F(CmpCommand, ComparesLargeFilesToTheirLastByte) {
+  const std::vector<uint8_t> bytes = RandomBytes((9 << 20) + 5, 8);
+  const std::string original(bytes.begin(), bytes.end());
+  const std::string a = Write("a", original);
+  EXPECT_EQ(Run({"cmp", a, Write("b", original)}).status, 0);
+  for (size_t at : {size_t{0}, size_t{1} << 20, (size_t{1} << 20) - 1, size_t{4} << 20,
+                    (size_t{4} << 20) - 1, size_t{8} << 20, original.size() - 1}) {
+    std::string changed = original;
+    changed[at] ^= 0x40;
+    EXPECT_EQ(Run({"cmp", a, Write("b", changed)}).status, 1) << "byte " << at;
+  }
+}
+
+TEST_F(CmpCommand, ReadsStandardInputForDash) {
+  const std::string a = Write("a", "same bytes");
+  EXPECT_EQ(Run({"cmp", "-", a}, "same bytes").status, 0);
+  EXPECT_EQ(Run({"cmp", a, "-"}, "same bytes").status, 0);
+  EXPECT_EQ(Run({"cmp", a, "-"}, "same byte").status, 1);
+  EXPECT_EQ(Run({"cmp", a, "-"}, "Same bytes").status, 1);
+}
+
+// Masks as bytes: bit i%8 of byte i/8 selects byte i of the files.
+TEST_F(CmpCommand, ComparesOnlyTheBytesAMaskSelects) {
+  const std::string a = Write("a", "0123456789abcdefghijklmnopqrstuvwxyz!");  // 37 bytes
+  struct {
+    const char *b;
+    std::string mask;
+    int status;
+  } const cases[] = {
+      {"0123456789abcdefghijklmnopqrstuvwxyz!", std::string(5, '\xFF'), 0},
+      {"X123456789abcdefghijklmnopqrstuvwxyz!", std::string(5, '\xFF'), 1},
+      {"X123456789abcdefghijklmnopqrstuvwxyz!", "\xFE\xFF\xFF\xFF\xFF", 0},
+      {"0123456789abcdefghijklmnopqrstuvwxyzX", "\xFF\xFF\xFF\xFF\x1F", 1},
+      {"0123456789abcdefghijklmnopqrstuvwxyzX", "\xFF\xFF\xFF\xFF\x0F", 0},
+      // Byte 32 is bit 0 of the fifth mask byte, the second 32-bit word.
+      {"0123456789abcdefghijklmnopqrstuvXxyz!", std::string("\0\0\0\0\x01", 5), 1},
+      {"0123456789abcdefghijklmnopqrstuvXxyz!", std::string("\0\0\0\x80\x1E", 5), 0},
+      // Bits past the files' length and mask bytes past what they need change nothing.
+      {"0123456789abcdefghijklmnopqrstuvwxyzX", "\xFF\xFF\xFF\xFF\xEF\xFF\xFF", 0},
+      {"0123456789abcdefghijklmnopqrstuvwxyz", std::string(5, '\xFF'), 1},
+  };
+  for (const auto &c : cases) {
+    const ToolResult r = Run({"cmp", "--mask", Write("mask", c.mask), a, Write("b", c.b)});
+    EXPECT_EQ(r.status, c.status) << c.b;
+    EXPECT_EQ(r.out + r.err, "");
+  }
+  EXPECT_EQ(Run({"cmp", "--mask=" + Path("mask"), a, "-"}, "0123456789abcdefghijklmnopqrstuvwxyz!")
+                .status,
+            0);
+  EXPECT_EQ(Run({"cmp", a, "--mask", "-", a}, std::string(5, '\x01')).status, 0);
+}
+
+TEST_F(CmpCommand, RefusesAMaskThatDoesNotFit) {
+  const std::string a = Write("a", "0123456789"), b = Write("b", "0123456789");
+  ExpectRefused({"cmp", "--mask", Write("short", "\xFF"), a, b}, "need 2");
+  ExpectRefused({"cmp", "--mask", Write("none", std::string("\0\xFC", 2)), a, b},
+                "selects none of the 10 bytes");
+  ExpectRefused({"cmp", "--mask", Path("missing"), a, b}, "'" + Path("missing") + "'");
+  ExpectRefused({"cmp", "--mask", "-", "-", b}, "standard input");
+  ExpectRefused({"cmp", a, b, "--mask"}, "--mask needs a value");
+}
+
+TEST_F(CmpCommand, RefusesBadInput) {
+  const std::string a = Write("a", "x");
+  ExpectRefused({"cmp", a, Path("missing")}, "'" + Path("missing") + "'");
+  ExpectRefused({"cmp", Path("missing"), a}, "No such file");
+  ExpectRefused({"cmp", a, Path("")}, "Is a directory");
+  ExpectRefused({"cmp", a}, "expected A B");
+  ExpectRefused({"cmp", a, a, a}, "expected A B");
+  ExpectRefused({"cmp", "-", "-"}, "standard input");
+  ExpectRefused({"cmp", "--quiet", a, a}, "unknown option '--quiet'");
+}
+
+}  // namespace
+}  // namespace quorlin_test

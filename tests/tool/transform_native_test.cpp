@@ -1,0 +1,160 @@
+// quorlin transform: Function07 over a file, written to OUT only when complete.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/support/guarded.h"
+#include "tests/tool/run_tool.h"
+
+namespace quorlin_test {
+namespace {
+
+using TransformCommand = ToolTest;
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+TEST_F(TransformCommand, GivesTheKnownResults) {
+  struct {
+    std::vector<std::string> options;
+    std::string in, out;
+  } const cases[] = {
+      // 4-byte ADD carries across bytes; the ninth byte is no whole element.
+      {{"--op", "add", "--width", "4", "--operand", "1"},
+       Bytes({1, 2, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 9}),
+       Bytes({2, 2, 3, 0xFF, 0, 0, 0, 0, 9})},
+      {{"--op", "add", "--width", "2", "--operand", "0xffff"},
+       Bytes({0xFF, 0xFF, 0, 1}),
+       Bytes({0xFE, 0xFF, 0xFF, 0})},
+      {{"--op", "sub", "--width", "4", "--operand", "1"},
+       Bytes({0, 0, 1, 0}),
+       Bytes({0xFF, 0xFF, 0, 0})},
+      {{"--op", "xor", "--width", "8", "--operand", "0102030405060708"},
+       std::string(8, '\0'),
+       Bytes({8, 7, 6, 5, 4, 3, 2, 1})},
+      {{"--op", "xor", "--width", "1", "--operand", "ff"}, "AB", Bytes({0xBE, 0xBD})},
+      {{"--op", "rol", "--width", "8", "--operand", "1"},
+       Bytes({0, 0, 0, 0, 0, 0, 0, 0x80}),
+       Bytes({1, 0, 0, 0, 0, 0, 0, 0})},
+      {{"--op", "ror", "--width", "8", "--operand", "4"},
+       Bytes({0, 0, 0, 0, 1, 0, 0, 0}),
+       Bytes({0, 0, 0, 0x10, 0, 0, 0, 0})},
+      {{"--op", "ror", "--width", "4", "--operand", "4"},
+       Bytes({1, 0, 0, 0}),
+       Bytes({0, 0, 0, 0x10})},
+      {{"--op", "neg", "--width", "1"}, Bytes({0x80, 1, 0}), Bytes({0x80, 0xFF, 0})},
+      {{"--op", "not", "--width", "2"}, Bytes({0, 0x0F, 7}), Bytes({0xFF, 0xF0, 7})},
+      {{"--op", "inc", "--width", "8"},
+       Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
+       Bytes({0, 0, 0, 0, 1, 0, 0, 0})},
+      {{"--op", "dec", "--width", "1"}, Bytes({0, 0x42}), Bytes({0xFF, 0x41})},
+      {{"--op", "inc", "--width", "8"}, "1234567", "1234567"},
+      {{"--op", "XOR", "--width=2", "--operand=0x0101"}, "ab", "`c"},
+      // --hex: the operand's bytes as they lie in memory, lowest first.
+      {{"--op", "add", "--width", "2", "--hex", "--operand", "0100"}, Bytes({0, 0}), Bytes({1, 0})},
+      {{"--op", "rol", "--width", "1", "--hex", "--operand", "01"}, Bytes({0x81}), Bytes({0x03})},
+  };
+  for (const auto &c : cases) {
+    const ToolResult r = Run(Words({"transform"}, c.options, {Write("in", c.in)}));
+    EXPECT_EQ(r.status, 0) << c.options[1] << " " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.options[1] << " width " << c.options[3];
+  }
+}
+
+// Each operation and its inverse, at every width, give the file back, the
+// bytes after the last whole element included (1021 is odd and prime).
+TEST_F(TransformCommand, InverseGivesTheOriginalBack) {
+  const std::vector<uint8_t> random = RandomBytes(1021, 7);
+  const std::string original(random.begin(), random.end());
+  const std::string in = Write("in", original);
+  struct {
+    const char *op, *inverse, *operand;
+  } const pairs[] = {{"xor", "xor", "a5"},    {"add", "sub", "7f"},    {"sub", "add", "3"},
+                     {"rol", "ror", "5"},     {"ror", "rol", "1f"},    {"inc", "dec", nullptr},
+                     {"dec", "inc", nullptr}, {"neg", "neg", nullptr}, {"not", "not", nullptr}};
+  for (const char *width : {"1", "2", "4", "8"}) {
+    for (const auto &p : pairs) {
+      std::vector<std::string> forward = {"transform", "--op", p.op, "--width", width};
+      std::vector<std::string> back = {"transform", "--op", p.inverse, "--width", width};
+      if (p.operand != nullptr) {
+        for (auto *args : {&forward, &back}) args->insert(args->end(), {"--operand", p.operand});
+      }
+      forward.insert(forward.end(), {in, Path("changed")});
+      back.insert(back.end(), {Path("changed"), Path("back")});
+      ASSERT_EQ(Run(forward).status, 0) << p.op << " width " << width;
+      EXPECT_NE(Read(Path("changed")), original) << p.op << " width " << width;
+      ASSERT_EQ(Run(back).status, 0) << p.inverse << " width " << width;
+      EXPECT_EQ(Read(Path("back")), original)
+          << p.op << " then " << p.inverse << " width " << width;
+    }
+  }
+}
+
+TEST_F(TransformCommand, ReadsStandardInputAndWritesStandardOutput) {
+  for (const std::vector<std::string> &files :
+       {std::vector<std::string>{}, std::vector<std::string>{"-"},
+        std::vector<std::string>{"-", "-"}}) {
+    const ToolResult r = Run(Words({"transform", "--op", "inc", "--width", "1"}, files), "HAL");
+    EXPECT_EQ(r.out, "IBM");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(TransformCommand, ReplacesOutOnlyWithTheWholeResult) {
+  const std::string in = Write("in", "abcd"), out = Write("out", "an older and longer content");
+  chmod(out.c_str(), 0640);
+  ASSERT_EQ(Run({"transform", "--op", "inc", "--width", "1", in, out}).status, 0);
+  EXPECT_EQ(Read(out), "bcde");
+  struct stat st;
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // IN as OUT: transformed in place.
+  ASSERT_EQ(Run({"transform", "--op", "dec", "--width", "1", out, out}).status, 0);
+  EXPECT_EQ(Read(out), "abcd");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"in", "out"}));
+}
+
+TEST_F(TransformCommand, LeavesOutAloneOnAnError) {
+  const std::string in = Write("in", "abcd"), out = Write("out", "keep");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--op", "mul", "--width", "1"}, "unknown operation 'mul'"},
+      {{"--width", "1"}, "needs --op"},
+      {{"--op", "xor"}, "needs --width"},
+      {{"--op", "xor", "--width", "3", "--operand", "1"}, "unknown width '3'"},
+      {{"--op", "xor", "--width", "16", "--operand", "1"}, "unknown width '16'"},
+      {{"--op", "xor", "--width", "1"}, "needs --operand"},
+      {{"--op", "not", "--width", "1", "--operand", "1"}, "not takes no --operand"},
+      {{"--op", "add", "--width", "1", "--operand", "0x100"}, "does not fit in 1 byte"},
+      {{"--op", "add", "--width", "8", "--operand", "10000000000000000"}, "does not fit in 8"},
+      {{"--op", "add", "--width", "2", "--operand", "0xg"}, "not a hex number: '0xg'"},
+      {{"--op", "add", "--width", "2", "--operand", "0x"}, "not a hex number"},
+      {{"--op", "rol", "--width", "8", "--operand", "20"}, "rotate count 20"},
+      {{"--op", "add", "--width", "2", "--hex", "--operand", "01"}, "is not 2 bytes"},
+      {{"--op", "ror", "--width", "4", "--hex", "--operand", "0100"}, "is not 1 byte"},
+  };
+  for (const auto &[options, mention] : cases) {
+    ExpectRefused(Words({"transform"}, options, {in, out}), mention);
+  }
+  ExpectRefused({"transform", "--op", "inc", "--width", "1", Path("missing"), out},
+                "cannot open '" + Path("missing") + "'");
+  ExpectRefused({"transform", "--op", "inc", "--width", "1", in, Path("no/such/folder")},
+                "cannot create a temporary file");
+  ExpectRefused({"transform", "--op", "inc", "--width", "1", in, Path("")}, "Is a directory");
+  ExpectRefused({"transform", "--op", "inc", "--width", "1", in, out, out}, "[IN [OUT]]");
+  EXPECT_EQ(Read(out), "keep");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"in", "out"}));
+}
+
+// A file beyond Function07's 32-bit count is refused with the limit, not cut.
+TEST_F(TransformCommand, RefusesAFileBeyondTheCountLimit) {
+  const std::string big = Sparse("big", (uint64_t{1} << 32) + 1, 0, "x");
+  const std::string out = Write("out", "keep");
+  ExpectRefused({"transform", "--op", "inc", "--width", "1", big, out}, "more than 4294967295");
+  EXPECT_EQ(Read(out), "keep");
+}
+
+}  // namespace
+}  // namespace quorlin_test
