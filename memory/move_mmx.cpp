@@ -67,7 +67,7 @@ QUORLIN_ALWAYS_INLINE void MoveForwardMmx(const uint8_t *s, uint8_t *d, uint32_t
   if (words != 0) {
     // Aligns the destination to 8 only when it was 4 past a multiple of 8.
     if (reinterpret_cast<uintptr_t>(d) % 8 != 0) {
-      Store32(d, Load32(s));
+      MovePiece<uint32_t>(s, d);
       s += 4;
       d += 4;
       --words;
@@ -79,7 +79,7 @@ QUORLIN_ALWAYS_INLINE void MoveForwardMmx(const uint8_t *s, uint8_t *d, uint32_t
       d += 8;
     }
     if (words % 2 != 0) {
-      Store32(d, Load32(s));
+      MovePiece<uint32_t>(s, d);
       s += 4;
       d += 4;
     }

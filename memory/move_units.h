@@ -13,65 +13,51 @@
 
 #define QUORLIN_ALWAYS_INLINE inline __attribute__((always_inline))
 
-// The 2- and 4-byte pieces of moves below 8 bytes travel in general registers.
-QUORLIN_ALWAYS_INLINE uint16_t Load16(const uint8_t *p) {
-  uint16_t v;
-  __builtin_memcpy(&v, p, 2);
+// The 1-, 2- and 4-byte pieces of moves below 8 bytes travel in general registers.
+template <typename Piece>
+QUORLIN_ALWAYS_INLINE Piece LoadPiece(const uint8_t *p) {
+  Piece v;
+  __builtin_memcpy(&v, p, sizeof v);
   return v;
 }
-QUORLIN_ALWAYS_INLINE void Store16(uint8_t *p, uint16_t v) { __builtin_memcpy(p, &v, 2); }
-QUORLIN_ALWAYS_INLINE uint32_t Load32(const uint8_t *p) {
-  uint32_t v;
-  __builtin_memcpy(&v, p, 4);
-  return v;
+template <typename Piece>
+QUORLIN_ALWAYS_INLINE void StorePiece(uint8_t *p, Piece v) {
+  __builtin_memcpy(p, &v, sizeof v);
 }
-QUORLIN_ALWAYS_INLINE void Store32(uint8_t *p, uint32_t v) { __builtin_memcpy(p, &v, 4); }
+template <typename Piece>
+QUORLIN_ALWAYS_INLINE void MovePiece(const uint8_t *s, uint8_t *d) {
+  StorePiece(d, LoadPiece<Piece>(s));
+}
+// A low piece at offset 0 and a high one at `at`, both loaded before either
+// is stored, so they may overlap each other and the two ranges may overlap.
+template <typename Low, typename High>
+QUORLIN_ALWAYS_INLINE void MoveTwoPieces(const uint8_t *s, uint8_t *d, uint32_t at) {
+  const Low low = LoadPiece<Low>(s);
+  const High high = LoadPiece<High>(s + at);
+  StorePiece(d, low);
+  StorePiece(d + at, high);
+}
 
 // 1 to 8 bytes, no loop.
 template <typename Carrier>
 QUORLIN_ALWAYS_INLINE void MoveUpTo8(const uint8_t *s, uint8_t *d, uint32_t n) {
   switch (n) {
     case 1:
-      d[0] = s[0];
-      break;
+      return MovePiece<uint8_t>(s, d);
     case 2:
-      Store16(d, Load16(s));
-      break;
-    case 3: {
-      const uint16_t low = Load16(s);
-      const uint8_t high = s[2];
-      Store16(d, low);
-      d[2] = high;
-      break;
-    }
+      return MovePiece<uint16_t>(s, d);
+    case 3:
+      return MoveTwoPieces<uint16_t, uint8_t>(s, d, 2);
     case 4:
-      Store32(d, Load32(s));
-      break;
-    case 5: {
-      const uint32_t low = Load32(s);
-      const uint8_t high = s[4];
-      Store32(d, low);
-      d[4] = high;
-      break;
-    }
-    case 6: {
-      const uint32_t low = Load32(s);
-      const uint16_t high = Load16(s + 4);
-      Store32(d, low);
-      Store16(d + 4, high);
-      break;
-    }
-    case 7: {
-      // Two units that share byte 3, both loaded before either is stored.
-      const uint32_t low = Load32(s);
-      const uint32_t high = Load32(s + 3);
-      Store32(d, low);
-      Store32(d + 3, high);
-      break;
-    }
+      return MovePiece<uint32_t>(s, d);
+    case 5:
+      return MoveTwoPieces<uint32_t, uint8_t>(s, d, 4);
+    case 6:
+      return MoveTwoPieces<uint32_t, uint16_t>(s, d, 4);
+    case 7:
+      return MoveTwoPieces<uint32_t, uint32_t>(s, d, 3);  // sharing byte 3
     default:
-      Carrier::Store(d, Carrier::Load(s));
-      break;
+      return Carrier::Store(d, Carrier::Load(s));
   }
 }
 
