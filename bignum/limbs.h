@@ -153,6 +153,18 @@ inline void Dot<uint32_t>(uint32_t *acc, const uint32_t *x, const uint32_t *y, i
 #undef QUORLIN_DOT_STEP
 #endif
 
+// acc += x y, for single products beside the column loops.
+template <typename Limb>
+inline void MultiplyAdd(Limb *acc, Limb x, Limb y) {
+  constexpr int kBits = kLimbBits<Limb>;
+  const Wide<Limb> p = Wide<Limb>{x} * y;
+  Wide<Limb> s = Wide<Limb>{acc[0]} + static_cast<Limb>(p);
+  acc[0] = static_cast<Limb>(s);
+  s = Wide<Limb>{acc[1]} + static_cast<Limb>(p >> kBits) + (s >> kBits);
+  acc[1] = static_cast<Limb>(s);
+  acc[2] += static_cast<Limb>(s >> kBits);
+}
+
 // r[0..n) -= a[0..n) b; returns the borrow limb.
 template <typename Limb>
 inline Limb SubMul1(Limb *r, const Limb *a, int n, Limb b) {
@@ -285,7 +297,7 @@ inline void SquareColumn(Limb *acc, const Limb *x, int i, int n) {
     acc[k] = static_cast<Limb>(s);
     carry = static_cast<Limb>(s >> kBits);
   }
-  if (i % 2 == 0) Dot(acc, x + i / 2, x + i / 2, 1);
+  if (i % 2 == 0) MultiplyAdd(acc, x[i / 2], x[i / 2]);
 }
 
 // acc += column i of x y, or of x^2 when y is x.

@@ -12,6 +12,7 @@ using quorlin_bignum::Column;
 using quorlin_bignum::Compare;
 using quorlin_bignum::Dot;
 using quorlin_bignum::Multiply;
+using quorlin_bignum::MultiplyAdd;
 using quorlin_bignum::MultiplyLow;
 using quorlin_bignum::NextColumn;
 using quorlin_bignum::ProductColumn;
@@ -215,7 +216,7 @@ void MontgomeryMultiply(Arithmetic<Limb> &a, Limb *out, const Limb *x, const Lim
     Column(acc, x, y, i, n);
     Dot(acc, q, a.m + i, i);
     q[i] = static_cast<Limb>(acc[0] * a.m_inv);
-    Dot(acc, q + i, a.m, 1);
+    MultiplyAdd(acc, q[i], a.m[0]);
     NextColumn(acc);
   }
   for (int i = n; i < 2 * n - 1; ++i) {

@@ -4,7 +4,10 @@
 #ifndef QUORLIN_TESTS_BIGNUM_POWMOD_CASES_H
 #define QUORLIN_TESTS_BIGNUM_POWMOD_CASES_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,41 @@ struct PowModInputs {
 inline PowModInputs MakeInputs(const PowModCase &c) {
   return {RandomNumber(c.modulus_bits, c.seed, c.parity), RandomNumber(c.base_bits, c.seed + 1),
           RandomExponent(c.exponent_bits, c.bit_count, c.seed + 2), c.bit_count};
+}
+
+using PowMod = void (*)(uint32_t, const uint32_t *, const uint32_t *, const uint32_t *, uint32_t *);
+
+// A routine under test, by name.
+struct Subject {
+  const char *name;
+  PowMod function;
+};
+
+inline void PrintTo(const Subject &s, std::ostream *os) { *os << s.name; }
+
+inline std::string SubjectName(const testing::TestParamInfo<Subject> &info) {
+  return info.param.name;
+}
+
+// PowModScalar and PowModReference take the DLL's stack convention there.
+inline void CallScalar(uint32_t c, const uint32_t *m, const uint32_t *e, const uint32_t *b,
+                       uint32_t *r) {
+  PowModScalar(c, m, e, b, r);
+}
+inline void CallReference(uint32_t c, const uint32_t *m, const uint32_t *e, const uint32_t *b,
+                          uint32_t *r) {
+  PowModReference(c, m, e, b, r);
+}
+
+inline const Subject kScalar{"PowModScalar", CallScalar};
+inline const Subject kLimbs32{"PowModLimbs32", PowModLimbs32};
+inline const Subject kReference{"PowModReference", CallReference};
+
+// What f gives for the inputs, into a result buffer that starts as garbage.
+inline Number Compute(PowMod f, const PowModInputs &in) {
+  Number result(kBigNumberWords, 0xDEADBEEF);
+  f(in.bit_count, in.modulus.data(), in.exponent.data(), in.base.data(), result.data());
+  return result;
 }
 
 // Answers from GMP's mpz_powm (or, for a zero modulus, mpz_powm modulo

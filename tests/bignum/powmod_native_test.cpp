@@ -10,21 +10,8 @@
 namespace quorlin_test {
 namespace {
 
-using PowMod = void (*)(uint32_t, const uint32_t *, const uint32_t *, const uint32_t *, uint32_t *);
-
-struct Routine {
-  const char *name;
-  PowMod function;
-};
-
 // The candidate at this build's limb width, and the DLL's 32-bit arithmetic.
-const Routine kFastRoutines[] = {
-    {"PowModScalar", PowModScalar},
-    {"PowModLimbs32", PowModLimbs32},
-};
-
-// Names the routine in messages about a failed case.
-void PrintTo(const Routine &s, std::ostream *os) { *os << s.name; }
+const Subject kFastRoutines[] = {kScalar, kLimbs32};
 
 void Import(mpz_t z, const uint32_t *words, size_t count) {
   mpz_import(z, count, -1, sizeof(uint32_t), 0, 0, words);
@@ -51,13 +38,7 @@ Number Expected(const PowModInputs &in) {
   return x;
 }
 
-Number Compute(PowMod f, const PowModInputs &in) {
-  Number result(kBigNumberWords, 0xDEADBEEF);
-  f(in.bit_count, in.modulus.data(), in.exponent.data(), in.base.data(), result.data());
-  return result;
-}
-
-class PowModAgainstGmp : public testing::TestWithParam<Routine> {
+class PowModAgainstGmp : public testing::TestWithParam<Subject> {
  protected:
   void ExpectAgrees(const PowModInputs &in, const std::string &what) {
     ASSERT_EQ(Hex(Compute(GetParam().function, in)), Hex(Expected(in))) << what;
@@ -189,10 +170,7 @@ TEST(PowModReferenceAgainstGmp, ShortExponents) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fast, PowModAgainstGmp, testing::ValuesIn(kFastRoutines),
-                         [](const testing::TestParamInfo<Routine> &info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Fast, PowModAgainstGmp, testing::ValuesIn(kFastRoutines), SubjectName);
 
 }  // namespace
 }  // namespace quorlin_test

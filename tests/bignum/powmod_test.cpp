@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 
 #include "frame/dispatch.h"
 #include "tests/bignum/powmod_cases.h"
@@ -15,30 +14,6 @@
 
 namespace quorlin_test {
 namespace {
-
-using PowMod = void (*)(uint32_t, const uint32_t *, const uint32_t *, const uint32_t *, uint32_t *);
-
-struct Subject {
-  const char *name;
-  PowMod function;
-};
-
-// PowModScalar and PowModReference take the DLL's stack convention there.
-void Scalar(uint32_t c, const uint32_t *m, const uint32_t *e, const uint32_t *b, uint32_t *r) {
-  PowModScalar(c, m, e, b, r);
-}
-void Reference(uint32_t c, const uint32_t *m, const uint32_t *e, const uint32_t *b, uint32_t *r) {
-  PowModReference(c, m, e, b, r);
-}
-
-const Subject kScalar{"PowModScalar", Scalar};
-const Subject kLimbs32{"PowModLimbs32", PowModLimbs32};
-const Subject kReference{"PowModReference", Reference};
-
-// Names the routine in messages about a failed case.
-void PrintTo(const Subject &s, std::ostream *os) { *os << s.name; }
-
-std::string RoutineName(const testing::TestParamInfo<Subject> &info) { return info.param.name; }
 
 Number Small(uint32_t value) {
   Number x(kBigNumberWords, 0);
@@ -57,13 +32,6 @@ Number PowerOfTwo(uint32_t k, int32_t delta = 0) {
     carry = (sum - int64_t{word}) / (int64_t{1} << 32);
   }
   return x;
-}
-
-Number Compute(PowMod f, uint32_t bit_count, const Number &m, const std::vector<uint32_t> &e,
-               const Number &b) {
-  Number result(kBigNumberWords, 0xDEADBEEF);
-  f(bit_count, m.data(), e.data(), b.data(), result.data());
-  return result;
 }
 
 struct EdgeCase {
@@ -141,14 +109,14 @@ class PowModEdges : public testing::TestWithParam<Subject> {};
 
 TEST_P(PowModEdges, GiveTheWorkedOutResults) {
   for (const EdgeCase &c : EdgeCases()) {
-    EXPECT_EQ(Hex(Compute(GetParam().function, c.bit_count, c.modulus, c.exponent, c.base)),
+    EXPECT_EQ(Hex(Compute(GetParam().function, {c.modulus, c.base, c.exponent, c.bit_count})),
               Hex(c.expected))
         << c.what;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PowModEdges, testing::Values(kScalar, kLimbs32, kReference),
-                         RoutineName);
+                         SubjectName);
 
 class PowModFast : public testing::TestWithParam<Subject> {};
 
@@ -168,8 +136,7 @@ TEST_P(PowModFast, MatchesTheReference) {
   uint32_t seed = 3000;
   for (const auto &s : shapes) {
     const PowModInputs in = MakeInputs({seed++, s.m_bits, s.parity, s.b_bits, 9, 12, ""});
-    EXPECT_EQ(Hex(Compute(GetParam().function, in.bit_count, in.modulus, in.exponent, in.base)),
-              Hex(Compute(Reference, in.bit_count, in.modulus, in.exponent, in.base)))
+    EXPECT_EQ(Hex(Compute(GetParam().function, in)), Hex(Compute(CallReference, in)))
         << "modulus bits " << s.m_bits;
   }
 }
@@ -177,13 +144,12 @@ TEST_P(PowModFast, MatchesTheReference) {
 TEST_P(PowModFast, GivesTheStoredGmpAnswers) {
   for (const PowModCase &c : kFixedCases) {
     const PowModInputs in = MakeInputs(c);
-    EXPECT_EQ(Hex(Compute(GetParam().function, in.bit_count, in.modulus, in.exponent, in.base)),
-              c.answer)
+    EXPECT_EQ(Hex(Compute(GetParam().function, in)), c.answer)
         << "seed " << c.seed << ", modulus bits " << c.modulus_bits;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PowModFast, testing::Values(kScalar, kLimbs32), RoutineName);
+INSTANTIATE_TEST_SUITE_P(All, PowModFast, testing::Values(kScalar, kLimbs32), SubjectName);
 
 class PowModBuffers : public testing::TestWithParam<Subject> {};
 
@@ -191,8 +157,7 @@ class PowModBuffers : public testing::TestWithParam<Subject> {};
 // one, between guard bytes; a separate base is left as it was.
 TEST_P(PowModBuffers, ResultMayBeTheBase) {
   const PowModInputs in = MakeInputs(kFixedCases[1]);
-  const Number expected =
-      Compute(GetParam().function, in.bit_count, in.modulus, in.exponent, in.base);
+  const Number expected = Compute(GetParam().function, in);
   for (size_t offset : {0, 4}) {
     GuardedBuffer buffer(kBigNumberBytes, offset);
     std::memcpy(buffer.data(), in.base.data(), kBigNumberBytes);
@@ -201,9 +166,9 @@ TEST_P(PowModBuffers, ResultMayBeTheBase) {
     EXPECT_EQ(Hex(Number(words, words + kBigNumberWords)), Hex(expected)) << "offset " << offset;
     EXPECT_TRUE(buffer.GuardsIntact());
   }
-  const Number base = in.base;
-  Compute(GetParam().function, in.bit_count, in.modulus, in.exponent, base);
-  EXPECT_EQ(base, in.base);
+  const Number before = in.base;
+  Compute(GetParam().function, in);
+  EXPECT_EQ(in.base, before);
 }
 
 // The modulus, the exponent and the base are only read: any two may be one
@@ -214,15 +179,15 @@ TEST_P(PowModBuffers, InputsMayShareABuffer) {
   const std::vector<uint32_t> shared_copy = shared, other_copy = other;
   Number result(kBigNumberWords, 0);
   f(20, shared.data(), shared.data(), other.data(), result.data());
-  EXPECT_EQ(Hex(result), Hex(Compute(f, 20, shared, shared_copy, other))) << "modulus, exponent";
+  EXPECT_EQ(Hex(result), Hex(Compute(f, {shared, other, shared_copy, 20}))) << "modulus, exponent";
   f(20, shared.data(), other.data(), other.data(), result.data());
-  EXPECT_EQ(Hex(result), Hex(Compute(f, 20, shared, other_copy, other))) << "exponent, base";
+  EXPECT_EQ(Hex(result), Hex(Compute(f, {shared, other, other_copy, 20}))) << "exponent, base";
   f(20, shared.data(), other.data(), shared.data(), result.data());
   EXPECT_EQ(Hex(result), "0") << "base, modulus";
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PowModBuffers, testing::Values(kScalar, kLimbs32, kReference),
-                         RoutineName);
+                         SubjectName);
 
 // Every call moves the base once, first, through whatever slot 4 holds.
 struct MoveLog {
@@ -244,14 +209,14 @@ class PowModCopy : public testing::TestWithParam<Subject> {};
 
 TEST_P(PowModCopy, MovesTheBaseOnceThroughTheMoveSlot) {
   const ::Routine held = DispatchTable[kSlotMove];
-  const PowModInputs in = MakeInputs(kFixedCases[1]);
+  PowModInputs in = MakeInputs(kFixedCases[1]);
   for (const Candidate *move : RunnableCandidates(kSlotMove)) {
     move_log = {0, nullptr, 0, move->routine};
     DispatchTable[kSlotMove] = reinterpret_cast<::Routine>(LoggedMove);
-    for (uint32_t bit_count : {in.bit_count, 0u}) {
+    for (uint32_t bit_count : {kFixedCases[1].bit_count, 0u}) {
       move_log.calls = 0;
-      const Number result =
-          Compute(GetParam().function, bit_count, in.modulus, in.exponent, in.base);
+      in.bit_count = bit_count;
+      const Number result = Compute(GetParam().function, in);
       EXPECT_EQ(move_log.calls, 1) << move->name;
       EXPECT_EQ(move_log.source, in.base.data()) << move->name;
       EXPECT_EQ(move_log.count, uint32_t{kBigNumberBytes}) << move->name;
@@ -262,7 +227,7 @@ TEST_P(PowModCopy, MovesTheBaseOnceThroughTheMoveSlot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PowModCopy, testing::Values(kScalar, kLimbs32, kReference),
-                         RoutineName);
+                         SubjectName);
 
 }  // namespace
 }  // namespace quorlin_test

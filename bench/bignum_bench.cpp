@@ -1,0 +1,122 @@
+// Modular exponentiation: "bignum/<routine>" with the modulus's bits and the
+// exponent's bits as the arguments, an odd modulus with its top bit set and a
+// base below it, as in RSA. The reference is timed once per size: it takes
+// seconds at full exponent length.
+#include <benchmark/benchmark.h>
+#include <gmp.h>
+#include <openssl/bn.h>
+
+#include <random>
+#include <vector>
+
+#include "bignum/powmod.h"
+#include "frame/dispatch.h"
+#include "tests/support/cpu.h"
+
+namespace {
+
+const int64_t kModulusBits[] = {1024, 2048, 4096, 8192};
+const int64_t kShortExponentBits = 17;
+
+struct Inputs {
+  std::vector<uint32_t> modulus, base, exponent;
+};
+
+// A number of exactly `bits` bits, odd.
+std::vector<uint32_t> Random(int64_t bits, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint32_t> x(kBigNumberWords, 0);
+  for (int64_t k = 0; k < (bits + 31) / 32; ++k) x[k] = static_cast<uint32_t>(random());
+  if (bits % 32 != 0) x[(bits - 1) / 32] &= (uint32_t{1} << (bits % 32)) - 1;
+  x[(bits - 1) / 32] |= uint32_t{1} << ((bits - 1) % 32);
+  x[0] |= 1;
+  return x;
+}
+
+Inputs MakeInputs(const benchmark::State &state) {
+  const int64_t bits = state.range(0), exponent_bits = state.range(1);
+  return {Random(bits, 1), Random(bits - 1, 2), Random(exponent_bits, 3)};
+}
+
+void Finish(benchmark::State &state, const char *label) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+  state.SetLabel(label);
+}
+
+void Ours(benchmark::State &state, PowModRoutine routine, const char *label) {
+  const Inputs in = MakeInputs(state);
+  std::vector<uint32_t> result(kBigNumberWords);
+  const uint32_t bit_count = static_cast<uint32_t>(state.range(1));
+  for (auto _ : state) {
+    routine(bit_count, in.modulus.data(), in.exponent.data(), in.base.data(), result.data());
+    benchmark::ClobberMemory();
+  }
+  Finish(state, label);
+}
+
+void Import(mpz_t z, const std::vector<uint32_t> &words) {
+  mpz_import(z, words.size(), -1, sizeof(uint32_t), 0, 0, words.data());
+}
+
+void MpzPowm(benchmark::State &state) {
+  const Inputs in = MakeInputs(state);
+  mpz_t m, b, e, r;
+  mpz_inits(m, b, e, r, nullptr);
+  Import(m, in.modulus);
+  Import(b, in.base);
+  Import(e, in.exponent);
+  for (auto _ : state) {
+    mpz_powm(r, b, e, m);
+    benchmark::ClobberMemory();
+  }
+  mpz_clears(m, b, e, r, nullptr);
+  Finish(state, "peer");
+}
+
+BIGNUM *ToBignum(const std::vector<uint32_t> &words) {
+  std::vector<unsigned char> bytes(4 * words.size());
+  for (size_t k = 0; k < words.size(); ++k) {
+    for (int i = 0; i < 4; ++i) bytes[4 * k + i] = static_cast<unsigned char>(words[k] >> (8 * i));
+  }
+  return BN_lebin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr);
+}
+
+void BnModExp(benchmark::State &state) {
+  const Inputs in = MakeInputs(state);
+  BIGNUM *m = ToBignum(in.modulus), *b = ToBignum(in.base), *e = ToBignum(in.exponent);
+  BIGNUM *r = BN_new();
+  BN_CTX *context = BN_CTX_new();
+  for (auto _ : state) {
+    BN_mod_exp(r, b, e, m, context);
+    benchmark::ClobberMemory();
+  }
+  BN_CTX_free(context);
+  for (BIGNUM *x : {m, b, e, r}) BN_free(x);
+  Finish(state, "peer");
+}
+
+const bool registered = [] {
+  auto sizes = [](benchmark::internal::Benchmark *b) {
+    for (int64_t bits : kModulusBits) {
+      b->Args({bits, bits})->Args({bits, kShortExponentBits});
+    }
+    b->Unit(benchmark::kMillisecond);
+  };
+  for (const Candidate *c : quorlin_test::RunnableCandidates(kSlotPowMod)) {
+    sizes(benchmark::RegisterBenchmark((std::string("bignum/") + c->name).c_str(), Ours,
+                                       quorlin_test::As<PowModRoutine>(c), "candidate"));
+  }
+  sizes(benchmark::RegisterBenchmark("bignum/Function05", Ours, Function05, "export"));
+  sizes(benchmark::RegisterBenchmark("bignum/mpz_powm", MpzPowm));
+  sizes(benchmark::RegisterBenchmark("bignum/BN_mod_exp", BnModExp));
+  // Milliseconds per multiplication whatever the modulus: one call per size,
+  // the full-length exponent only at 1024 bits.
+  auto *reference =
+      benchmark::RegisterBenchmark("bignum/PowModReference", Ours, PowModReference, "candidate");
+  reference->Args({1024, 1024});
+  for (int64_t bits : kModulusBits) reference->Args({bits, kShortExponentBits});
+  reference->Iterations(1)->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+}  // namespace
