@@ -24,7 +24,7 @@ namespace {
 
 // The exports as a host reaches them: in the DLL build through the loaded
 // Quorlin.dll, natively through the linked library.
-#define QUORLIN_EXPORTS(X) X(01) X(02) X(03) X(04) X(06) X(07) X(08) X(09)
+#define QUORLIN_EXPORTS(X) X(01) X(02) X(03) X(04) X(05) X(06) X(07) X(08) X(09)
 struct Exports {
 #define FIELD(n) decltype(&Function##n) f##n;
   QUORLIN_EXPORTS(FIELD)
@@ -90,6 +90,8 @@ struct Work {
   uint32_t crc;
   Normalized normalized;
   int32_t search_at;
+  // A 512-bit exponentiation: modulus, exponent and base from the data.
+  std::vector<uint32_t> modulus, exponent, base, power;
 
   explicit Work(uint32_t seed)
       : data(RandomBytes(4096, seed)), other(data), text(MixedText(3000, seed)) {
@@ -98,6 +100,15 @@ struct Work {
     api.f03(&crc, data.data(), 4096);
     normalized = Normalize(text);
     search_at = 4096 - 16 - static_cast<int32_t>(seed % 100);
+    modulus.assign(256, 0);
+    exponent.assign(16, 0);
+    base.assign(256, 0);
+    power.assign(256, 0);
+    std::memcpy(modulus.data(), data.data(), 64);
+    std::memcpy(exponent.data(), data.data() + 64, 64);
+    std::memcpy(base.data(), data.data() + 128, 64);
+    modulus[0] |= 1;
+    api.f05(512, modulus.data(), exponent.data(), base.data(), power.data());
   }
 };
 
@@ -126,6 +137,9 @@ int RunThread(const Work &w, std::mutex &search_lock) {
     const int32_t position = api.f09(pattern.data() + 4, string.data() + 4);
     wrong += position < 1 || position > w.search_at + 1;
     wrong += !(Normalize(w.text) == w.normalized);
+    std::vector<uint32_t> power(256, 0xEEEEEEEE);
+    api.f05(512, w.modulus.data(), w.exponent.data(), w.base.data(), power.data());
+    wrong += power != w.power;
     {
       std::lock_guard<std::mutex> hold(search_lock);
       const int32_t at = api.f01(w.data.data(), &w.data[w.search_at], 4096, 16);

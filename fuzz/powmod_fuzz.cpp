@@ -1,0 +1,68 @@
+// The exponentiation, at both limb widths and through Function05, against
+// GMP; the bit-serial reference joins for the shortest exponents, where it is
+// quick enough. Sizes are decoded small so that each input runs in well under
+// a millisecond.
+#include <gmp.h>
+
+#include <vector>
+
+#include "bignum/powmod.h"
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+using Number = std::vector<uint32_t>;
+
+// Up to `most` words from the input, the rest of the 256 zero.
+Number TakeNumber(quorlin_fuzz::FuzzInput &input, unsigned most) {
+  Number n(kBigNumberWords, 0);
+  const unsigned words = input.Take<uint8_t>() % (most + 1);
+  for (unsigned i = 0; i < words; ++i) n[i] = input.Take<uint32_t>();
+  return n;
+}
+
+Number Expected(const Number &modulus, const Number &exponent, uint32_t bit_count,
+                const Number &base) {
+  mpz_t m, b, e, r;
+  mpz_inits(m, b, e, r, nullptr);
+  mpz_import(m, modulus.size(), -1, 4, 0, 0, modulus.data());
+  mpz_import(b, base.size(), -1, 4, 0, 0, base.data());
+  mpz_import(e, exponent.size(), -1, 4, 0, 0, exponent.data());
+  mpz_fdiv_r_2exp(e, e, bit_count);
+  if (mpz_sgn(m) == 0) mpz_setbit(m, 32 * kBigNumberWords);  // a zero modulus is 2^8192
+  if (mpz_sgn(e) == 0) {
+    mpz_set_ui(r, 1);
+  } else {
+    mpz_powm(r, b, e, m);
+  }
+  Number x(kBigNumberWords, 0);
+  mpz_export(x.data(), nullptr, -1, 4, 0, 0, r);
+  mpz_clears(m, b, e, r, nullptr);
+  return x;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  quorlin_fuzz::FuzzInput input(data, size);
+  const uint32_t bit_count = input.Take<uint8_t>();  // 0 to 255 exponent bits
+  const uint8_t flags = input.Take<uint8_t>();
+  const Number modulus = TakeNumber(input, 12);
+  const Number base = TakeNumber(input, 14);
+  Number exponent = TakeNumber(input, 8);
+  const Number expected = Expected(modulus, exponent, bit_count, base);
+  Number result(kBigNumberWords, 0xEEEEEEEE);
+  PowModScalar(bit_count, modulus.data(), exponent.data(), base.data(), result.data());
+  FUZZ_CHECK(result == expected);
+  PowModLimbs32(bit_count, modulus.data(), exponent.data(), base.data(), result.data());
+  FUZZ_CHECK(result == expected);
+  // The result may be the base's buffer.
+  Number in_place = base;
+  Function05(bit_count, modulus.data(), exponent.data(), in_place.data(), in_place.data());
+  FUZZ_CHECK(in_place == expected);
+  if (bit_count <= 2 && (flags & 1)) {
+    PowModReference(bit_count, modulus.data(), exponent.data(), base.data(), result.data());
+    FUZZ_CHECK(result == expected);
+  }
+  return 0;
+}
