@@ -1,7 +1,8 @@
-// Modular exponentiation: "bignum/<routine>" with the modulus's bits and the
-// exponent's bits as the arguments, an odd modulus with its top bit set and a
-// base below it, as in RSA. The reference is timed once per size: it takes
-// seconds at full exponent length.
+// Modular exponentiation: "powmod/<routine>" with an exponent as long as the
+// modulus and "powmod_e17/<routine>" with a 17-bit one, the modulus's bits as
+// the argument; an odd modulus with its top bit set and a base below it, as
+// in RSA. The reference is timed once per size: it takes seconds at full
+// exponent length.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <openssl/bn.h>
@@ -33,8 +34,12 @@ std::vector<uint32_t> Random(int64_t bits, uint32_t seed) {
   return x;
 }
 
-Inputs MakeInputs(const benchmark::State &state) {
-  const int64_t bits = state.range(0), exponent_bits = state.range(1);
+int64_t ExponentBits(const benchmark::State &state, bool short_exponent) {
+  return short_exponent ? kShortExponentBits : state.range(0);
+}
+
+Inputs MakeInputs(const benchmark::State &state, bool short_exponent) {
+  const int64_t bits = state.range(0), exponent_bits = ExponentBits(state, short_exponent);
   return {Random(bits, 1), Random(bits - 1, 2), Random(exponent_bits, 3)};
 }
 
@@ -43,10 +48,10 @@ void Finish(benchmark::State &state, const char *label) {
   state.SetLabel(label);
 }
 
-void Ours(benchmark::State &state, PowModRoutine routine, const char *label) {
-  const Inputs in = MakeInputs(state);
+void Ours(benchmark::State &state, PowModRoutine routine, const char *label, bool short_exponent) {
+  const Inputs in = MakeInputs(state, short_exponent);
   std::vector<uint32_t> result(kBigNumberWords);
-  const uint32_t bit_count = static_cast<uint32_t>(state.range(1));
+  const uint32_t bit_count = static_cast<uint32_t>(ExponentBits(state, short_exponent));
   for (auto _ : state) {
     routine(bit_count, in.modulus.data(), in.exponent.data(), in.base.data(), result.data());
     benchmark::ClobberMemory();
@@ -58,8 +63,8 @@ void Import(mpz_t z, const std::vector<uint32_t> &words) {
   mpz_import(z, words.size(), -1, sizeof(uint32_t), 0, 0, words.data());
 }
 
-void MpzPowm(benchmark::State &state) {
-  const Inputs in = MakeInputs(state);
+void MpzPowm(benchmark::State &state, bool short_exponent) {
+  const Inputs in = MakeInputs(state, short_exponent);
   mpz_t m, b, e, r;
   mpz_inits(m, b, e, r, nullptr);
   Import(m, in.modulus);
@@ -81,8 +86,8 @@ BIGNUM *ToBignum(const std::vector<uint32_t> &words) {
   return BN_lebin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr);
 }
 
-void BnModExp(benchmark::State &state) {
-  const Inputs in = MakeInputs(state);
+void BnModExp(benchmark::State &state, bool short_exponent) {
+  const Inputs in = MakeInputs(state, short_exponent);
   BIGNUM *m = ToBignum(in.modulus), *b = ToBignum(in.base), *e = ToBignum(in.exponent);
   BIGNUM *r = BN_new();
   BN_CTX *context = BN_CTX_new();
@@ -96,26 +101,32 @@ void BnModExp(benchmark::State &state) {
 }
 
 const bool registered = [] {
-  auto sizes = [](benchmark::internal::Benchmark *b) {
-    for (int64_t bits : kModulusBits) {
-      b->Args({bits, bits})->Args({bits, kShortExponentBits});
+  for (const bool short_exponent : {false, true}) {
+    const std::string family = short_exponent ? "powmod_e17/" : "powmod/";
+    auto sizes = [](benchmark::internal::Benchmark *b) {
+      for (int64_t bits : kModulusBits) b->Arg(bits);
+      b->Unit(benchmark::kMillisecond);
+    };
+    for (const Candidate *c : quorlin_test::RunnableCandidates(kSlotPowMod)) {
+      sizes(benchmark::RegisterBenchmark((family + c->name).c_str(), Ours,
+                                         quorlin_test::As<PowModRoutine>(c), "candidate",
+                                         short_exponent));
     }
-    b->Unit(benchmark::kMillisecond);
-  };
-  for (const Candidate *c : quorlin_test::RunnableCandidates(kSlotPowMod)) {
-    sizes(benchmark::RegisterBenchmark((std::string("bignum/") + c->name).c_str(), Ours,
-                                       quorlin_test::As<PowModRoutine>(c), "candidate"));
+    sizes(benchmark::RegisterBenchmark((family + "Function05").c_str(), Ours, Function05, "export",
+                                       short_exponent));
+    sizes(benchmark::RegisterBenchmark((family + "mpz_powm").c_str(), MpzPowm, short_exponent));
+    sizes(benchmark::RegisterBenchmark((family + "BN_mod_exp").c_str(), BnModExp, short_exponent));
+    // Milliseconds per multiplication whatever the modulus: one call per
+    // size, and with the full-length exponent only at 1024 bits.
+    auto *reference = benchmark::RegisterBenchmark((family + "PowModReference").c_str(), Ours,
+                                                   PowModReference, "candidate", short_exponent);
+    if (short_exponent) {
+      for (int64_t bits : kModulusBits) reference->Arg(bits);
+    } else {
+      reference->Arg(1024);
+    }
+    reference->Iterations(1)->Unit(benchmark::kMillisecond);
   }
-  sizes(benchmark::RegisterBenchmark("bignum/Function05", Ours, Function05, "export"));
-  sizes(benchmark::RegisterBenchmark("bignum/mpz_powm", MpzPowm));
-  sizes(benchmark::RegisterBenchmark("bignum/BN_mod_exp", BnModExp));
-  // Milliseconds per multiplication whatever the modulus: one call per size,
-  // the full-length exponent only at 1024 bits.
-  auto *reference =
-      benchmark::RegisterBenchmark("bignum/PowModReference", Ours, PowModReference, "candidate");
-  reference->Args({1024, 1024});
-  for (int64_t bits : kModulusBits) reference->Args({bits, kShortExponentBits});
-  reference->Iterations(1)->Unit(benchmark::kMillisecond);
   return true;
 }();
 

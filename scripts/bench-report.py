@@ -44,7 +44,8 @@ def read_results(path):
     for run in results["benchmarks"]:
         if run.get("run_type", "iteration") != "iteration" or "error_occurred" in run:
             continue
-        parts = run["run_name"].split("/")
+        # Google Benchmark appends settings such as "iterations:1" to names.
+        parts = [p for p in run["run_name"].split("/") if ":" not in p]
         numbers = [i for i, part in enumerate(parts) if i >= 2 and part.isdigit()]
         kind = run.get("label", "")
         if not numbers or kind not in KINDS:
@@ -86,7 +87,9 @@ def natural(name):
     return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", name)]
 
 
-def size_name(size):
+def size_name(size, family=""):
+    if family.startswith("powmod"):  # measured by the modulus's size
+        return f"{size} bits"
     for unit, step in (("MiB", 1 << 20), ("KiB", 1 << 10)):
         if size >= step and size % step == 0:
             return f"{size // step} {unit}"
@@ -139,7 +142,7 @@ def compact_table(family, grouped, unit):
     lines = [f"### {family}", "",
              "Per slot and size: the export, then the fastest candidate, each with its ratio "
              "to the slot's best peer.", "",
-             "| slot | " + " | ".join(size_name(s) for s in sizes) + " |",
+             "| slot | " + " | ".join(size_name(s, family) for s in sizes) + " |",
              "|---|" + "---:|" * len(sizes)]
     for group, rows in grouped.items():
         cells = []
@@ -164,7 +167,7 @@ def family_table(family, rows, unit):
         for size in sizes
     }
     lines = [f"### {family}", "",
-             "| routine | kind | " + " | ".join(size_name(s) for s in sizes) + " |",
+             "| routine | kind | " + " | ".join(size_name(s, family) for s in sizes) + " |",
              "|---|---|" + "---:|" * len(sizes)]
     for (routine, kind), by_size in sorted(rows.items(), key=order):
         cells = []
@@ -234,7 +237,7 @@ def single_size_panel(panel, family, rows, unit, size):
                color=[colours[kind] for (_, kind), _ in items])
     panel.invert_yaxis()
     panel.tick_params(axis="y", labelsize="small")
-    panel.set_title(f"{family}, {size_name(size)}")
+    panel.set_title(f"{family}, {size_name(size, family)}")
     panel.set_xlabel(f"G{unit}/s")
     panel.grid(True, axis="x", alpha=0.3)
 
@@ -271,7 +274,7 @@ def plot(families, units, path):
                        label=routine if several else f"{routine} ({kind})", **style)
         panel.set_xscale("log", base=2)
         panel.set_yscale("log")
-        panel.set_xticks(sizes, [size_name(s) for s in sizes], rotation=30)
+        panel.set_xticks(sizes, [size_name(s, family) for s in sizes], rotation=30)
         panel.yaxis.set_major_formatter(matplotlib.ticker.FormatStrFormatter("%g"))
         panel.yaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
         panel.set_title(family)
