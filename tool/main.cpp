@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "tool/commands.h"
 #include "tool/io.h"
@@ -126,12 +127,15 @@ bool AsksForHelp(const Args &args) {
   return false;
 }
 
-// Runs the command; bad input it throws becomes one line on stderr and status 2.
+// Runs the command; bad input it throws becomes one line on stderr and status 2,
+// and so does an input too large for the memory the machine gives.
 int Run(const Command &c, const Args &args) {
   try {
     return c.run(args);
   } catch (const InputError &e) {
     return UsageError(std::string(c.name) + ": " + e.what());
+  } catch (const std::bad_alloc &) {
+    return UsageError(std::string(c.name) + ": not enough memory for the input");
   }
 }
 

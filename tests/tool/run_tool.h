@@ -81,13 +81,14 @@ class ToolTest : public testing::Test {
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words = {QUORLIN_TOOL};
+    std::vector<std::string> words = launcher_;
+    words.push_back(QUORLIN_TOOL);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid;
-    const int spawned = posix_spawn(&pid, QUORLIN_TOOL, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ToolResult result{-1, "", ""};
     if (spawned != 0) {
@@ -129,6 +130,10 @@ class ToolTest : public testing::Test {
     close(fd);
     return path;
   }
+
+  // A program and its first words that start the tool in Run, followed by the
+  // tool's path and arguments (for example a shell that limits its memory).
+  std::vector<std::string> launcher_;
 
  private:
   std::string folder_;

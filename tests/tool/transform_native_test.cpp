@@ -156,5 +156,19 @@ TEST_F(TransformCommand, RefusesAFileBeyondTheCountLimit) {
   EXPECT_EQ(Read(out), "keep");
 }
 
+// A machine short of memory is told about in one line, as any bad input is,
+// rather than ending the tool with an uncaught exception.
+TEST_F(TransformCommand, RefusesAFileThatDoesNotFitInMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limit leaves";
+#endif
+  const std::string big = Sparse("big", uint64_t{512} << 20, 0, "x");
+  const std::string out = Write("out", "keep");
+  launcher_ = {"/bin/sh", "-c", "ulimit -v 262144 && exec \"$@\"", "sh"};
+  ExpectRefused({"transform", "--op", "inc", "--width", "1", big, out}, "not enough memory");
+  EXPECT_EQ(Read(out), "keep");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"big", "out"}));
+}
+
 }  // namespace
 }  // namespace quorlin_test
