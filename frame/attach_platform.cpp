@@ -108,19 +108,26 @@ int LowestNiceGranted() {
   return 20 - static_cast<int>(limit.rlim_cur);
 }
 
+// Loading the library must not change the host's errno.
 int32_t RaisePriority() {
+  const int host_errno = errno;
   const id_t thread = static_cast<id_t>(gettid());
   errno = 0;
-  const int saved = getpriority(PRIO_PROCESS, thread);
-  if (saved == -1 && errno != 0) return kNothingRead;  // -1 is also a nice value
-  const int lowest = LowestNiceGranted();
-  if (lowest < saved) setpriority(PRIO_PROCESS, thread, lowest);
+  int saved = getpriority(PRIO_PROCESS, thread);
+  if (saved == -1 && errno != 0) {
+    saved = kNothingRead;  // -1 is also a nice value
+  } else if (LowestNiceGranted() < saved) {
+    setpriority(PRIO_PROCESS, thread, LowestNiceGranted());
+  }
+  errno = host_errno;
   return saved;
 }
 
 void RestorePriority(int32_t saved) {
   if (saved == kNothingRead) return;
+  const int host_errno = errno;
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), saved);
+  errno = host_errno;
 }
 
 #endif

@@ -100,7 +100,7 @@ const Command kCommands[] = {
      "                 operand's bit count), neg, not, inc, dec (no operand)\n"
      "  --width W      element size in bytes: 1, 2, 4 or 8\n"
      "  --operand HEX  a hex number that fits in W bytes; for rol and ror the\n"
-     "                 bit count, below 20 (hex: 32)\n"
+     "                 bit count, 0 to 0x1f\n"
      "  --hex          the operand is raw bytes as they lie in memory (W bytes,\n"
      "                 lowest first; one byte for rol and ror)\n"
      "Inverses: xor undoes xor, sub add, ror rol, dec inc, neg neg, not not.\n"
