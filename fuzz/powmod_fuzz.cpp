@@ -1,7 +1,7 @@
 // The exponentiation, at both limb widths and through Function05, against
-// GMP; the bit-serial reference joins for the shortest exponents, where it is
-// quick enough. Sizes are decoded small so that each input runs in well under
-// a millisecond.
+// GMP, on numbers of a few hundred bits. The bit-serial reference joins for
+// one input in sixteen with a one-bit exponent: it works on all 8192 bits
+// whatever the numbers, a tenth of a second a call under the sanitizers.
 #include <gmp.h>
 
 #include <vector>
@@ -45,9 +45,11 @@ Number Expected(const Number &modulus, const Number &exponent, uint32_t bit_coun
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   quorlin_fuzz::FuzzInput input(data, size);
-  const uint32_t bit_count = input.Take<uint8_t>();  // 0 to 255 exponent bits
+  uint32_t bit_count = input.Take<uint8_t>();  // 0 to 255 exponent bits
   const uint8_t flags = input.Take<uint8_t>();
   const Number modulus = TakeNumber(input, 12);
+  // A zero modulus works on full 8192-bit numbers: keep its exponents short.
+  if (modulus == Number(kBigNumberWords, 0)) bit_count %= 9;
   const Number base = TakeNumber(input, 14);
   Number exponent = TakeNumber(input, 8);
   const Number expected = Expected(modulus, exponent, bit_count, base);
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Number in_place = base;
   Function05(bit_count, modulus.data(), exponent.data(), in_place.data(), in_place.data());
   FUZZ_CHECK(in_place == expected);
-  if (bit_count <= 2 && (flags & 1)) {
+  if (bit_count <= 1 && (flags & 15) == 15) {
     PowModReference(bit_count, modulus.data(), exponent.data(), base.data(), result.data());
     FUZZ_CHECK(result == expected);
   }
