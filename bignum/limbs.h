@@ -333,6 +333,89 @@ inline void MultiplyLow(Limb *t, const Limb *x, const Limb *y, int n) {
   }
 }
 
+// t[0..2n) = x^2 in two passes: each product of two different limbs once,
+// column by column, then the sum doubled and the squares of the limbs added.
+// The columns need no doubling of their own, which costs SquareColumn about
+// a quarter of its time.
+template <typename Limb>
+inline void SquareSchoolbook(Limb *t, const Limb *x, int n) {
+  constexpr int kBits = kLimbBits<Limb>;
+  Limb acc[3] = {0, 0, 0};
+  t[0] = 0;
+  for (int i = 1; i < 2 * n - 1; ++i) {
+    const int low = i < n ? 0 : i - n + 1;
+    Dot(acc, x + low, x + i - low, (i + 1) / 2 - low);
+    t[i] = acc[0];
+    NextColumn(acc);
+  }
+  t[2 * n - 1] = acc[0];
+  // The cross products are below x^2 / 2, so twice them fits 2n limbs, and
+  // so does the sum with the squares: no carry leaves the top.
+  Limb shifted_out = 0, carry = 0;
+  for (int k = 0; k < n; ++k) {
+    const Wide<Limb> square = Wide<Limb>{x[k]} * x[k];
+    const Limb low = t[2 * k], high = t[2 * k + 1];
+    Wide<Limb> s =
+        Wide<Limb>{static_cast<Limb>((low << 1) | shifted_out)} + static_cast<Limb>(square) + carry;
+    t[2 * k] = static_cast<Limb>(s);
+    s = Wide<Limb>{static_cast<Limb>((high << 1) | (low >> (kBits - 1)))} +
+        static_cast<Limb>(square >> kBits) + (s >> kBits);
+    t[2 * k + 1] = static_cast<Limb>(s);
+    carry = static_cast<Limb>(s >> kBits);
+    shifted_out = high >> (kBits - 1);
+  }
+}
+
+// From this many limbs on, Square splits its operand once.
+constexpr int kSquareSplitLimbs = 48;
+
+// Limbs of scratch Square needs for n limbs.
+constexpr int SquareScratchLimbs(int n) { return 3 * ((n + 1) / 2); }
+
+// t[0..2n) = x^2. From kSquareSplitLimbs limbs on, one Karatsuba step: with
+// x = x1 B^h + x0, x^2 = x1^2 B^2h + x0^2 + (x0^2 + x1^2 - (x0 - x1)^2) B^h,
+// three squares of half the size. scratch holds SquareScratchLimbs(n) limbs.
+template <typename Limb>
+inline void Square(Limb *t, const Limb *x, int n, Limb *scratch) {
+  if (n < kSquareSplitLimbs) {
+    SquareSchoolbook(t, x, n);
+    return;
+  }
+  const int h = (n + 1) / 2, k = n - h;  // x0 has h limbs, x1 k <= h
+  Limb *d = scratch, *s = scratch + h;
+  // d = |x0 - x1|: the difference modulo B^h, negated when it borrowed.
+  Limb borrow = Subtract(d, x, x + h, k);
+  for (int i = k; i < h; ++i) {
+    d[i] = static_cast<Limb>(x[i] - borrow);
+    borrow = x[i] < borrow ? 1 : 0;
+  }
+  if (borrow != 0) {
+    Limb carry = 1;
+    for (int i = 0; i < h; ++i) {
+      d[i] = static_cast<Limb>(~d[i] + carry);
+      carry = d[i] < carry ? 1 : 0;
+    }
+  }
+  SquareSchoolbook(t, x, h);
+  SquareSchoolbook(t + 2 * h, x + h, k);
+  SquareSchoolbook(s, d, h);
+  // s = x0^2 + x1^2 - d^2 = 2 x0 x1, which has 2h limbs and a top limb of 0
+  // or 1: the borrow and the carry cancel modulo B.
+  borrow = Subtract(s, t, s, 2 * h);
+  Limb top = Add(s, s, t + 2 * h, 2 * k);
+  for (int i = 2 * k; i < 2 * h; ++i) {
+    s[i] = static_cast<Limb>(s[i] + top);
+    top = s[i] < top ? 1 : 0;
+  }
+  top = static_cast<Limb>(top - borrow);
+  // t += s B^h; the whole is x^2 < B^2n, so the carry stops inside t.
+  Limb carry = static_cast<Limb>(Add(t + h, t + h, s, 2 * h) + top);
+  for (int i = 3 * h; i < 2 * n && carry != 0; ++i) {
+    t[i] = static_cast<Limb>(t[i] + carry);
+    carry = t[i] < carry ? 1 : 0;
+  }
+}
+
 }  // namespace quorlin_bignum
 
 #endif

@@ -16,6 +16,7 @@ using quorlin_bignum::MultiplyAdd;
 using quorlin_bignum::MultiplyLow;
 using quorlin_bignum::NextColumn;
 using quorlin_bignum::ProductColumn;
+using quorlin_bignum::Square;
 using quorlin_bignum::SubMul1;
 using quorlin_bignum::Subtract;
 using quorlin_bignum::Wide;
@@ -44,8 +45,9 @@ struct Arithmetic {
   int shift;
   Limb d_inv;  // reciprocal of d's top two limbs (division)
   Limb m[S::kLimbs];
-  Limb d[S::kLimbs];
   Limb t[S::kScratchLimbs];  // products and dividends
+  // The divisor (division); in Montgomery form, Square's scratch.
+  Limb d[quorlin_bignum::SquareScratchLimbs(S::kLimbs)];
 };
 
 template <typename Limb>
@@ -203,10 +205,20 @@ void Remainder(const Arithmetic<Limb> &a, Limb *u, int count, Limb *x) {
   ShiftDown(x, u, a.n, a.shift);
 }
 
+// out = r mod m for r + carry B^n < 2m: at most one subtraction.
+template <typename Limb>
+void LeaveBelowModulus(const Arithmetic<Limb> &a, Limb *out, const Limb *r, Limb carry) {
+  if (carry != 0 || Compare(r, a.m, a.n) >= 0) {
+    Subtract(out, r, a.m, a.n);
+  } else {
+    Copy(out, r, a.n);
+  }
+}
+
 // out = x y / B^n mod m for x, y < m, out < m; y may be x, out either.
 // Montgomery's reduction woven into the columns of the product: column i
 // below n picks the multiple q[i] of m that clears it, and the columns from n
-// up are the result.
+// up are the result, (x y + q m) / B^n < 2m.
 template <typename Limb>
 void MontgomeryMultiply(Arithmetic<Limb> &a, Limb *out, const Limb *x, const Limb *y) {
   const int n = a.n;
@@ -226,12 +238,40 @@ void MontgomeryMultiply(Arithmetic<Limb> &a, Limb *out, const Limb *x, const Lim
     NextColumn(acc);
   }
   r[n - 1] = acc[0];
-  // (x y + q m) / B^n < 2m: at most one subtraction.
-  if (acc[1] != 0 || Compare(r, a.m, n) >= 0) {
-    Subtract(out, r, a.m, n);
-  } else {
-    Copy(out, r, n);
+  LeaveBelowModulus(a, out, r, acc[1]);
+}
+
+// out = z / B^n mod m for z < m B^n of z_limbs limbs, out < m: the
+// reduction of MontgomeryMultiply alone, on a number stored whole. z may be
+// a.t, whose limb i each column reads before storing q or the result over
+// it; out may be z.
+template <typename Limb>
+void MontgomeryReduce(Arithmetic<Limb> &a, Limb *out, const Limb *z, int z_limbs) {
+  const int n = a.n;
+  Limb *q = a.t, *r = a.t + n;
+  Limb acc[3] = {0, 0, 0};
+  for (int i = 0; i < n; ++i) {
+    if (i < z_limbs) MultiplyAdd(acc, z[i], Limb{1});
+    Dot(acc, q, a.m + i, i);
+    q[i] = static_cast<Limb>(acc[0] * a.m_inv);
+    MultiplyAdd(acc, q[i], a.m[0]);
+    NextColumn(acc);
   }
+  for (int i = n; i < 2 * n; ++i) {
+    if (i < z_limbs) MultiplyAdd(acc, z[i], Limb{1});
+    ProductColumn(acc, q, a.m, i, n);
+    r[i - n] = acc[0];
+    NextColumn(acc);
+  }
+  LeaveBelowModulus(a, out, r, acc[0]);
+}
+
+// out = x^2 / B^n mod m for x < m; out may be x. Kept out of
+// MontgomeryMultiply, whose fused columns are slower with it inlined.
+template <typename Limb>
+__attribute__((noinline)) void MontgomerySquare(Arithmetic<Limb> &a, Limb *out, const Limb *x) {
+  Square(a.t, x, a.n, a.d);
+  MontgomeryReduce(a, out, a.t, 2 * a.n);
 }
 
 // out = x y reduced; y may be x, out either.
@@ -239,7 +279,11 @@ template <typename Limb>
 void MultiplyMod(Arithmetic<Limb> &a, Limb *out, const Limb *x, const Limb *y) {
   switch (a.reduction) {
     case Reduction::kMontgomery:
-      MontgomeryMultiply(a, out, x, y);
+      if (x == y && a.n >= quorlin_bignum::kSquareSplitLimbs) {
+        MontgomerySquare(a, out, x);
+      } else {
+        MontgomeryMultiply(a, out, x, y);
+      }
       break;
     case Reduction::kDivision:
       Multiply(a.t, x, y, a.n);
@@ -391,13 +435,9 @@ void PowModLimbs(uint32_t bit_count, const uint32_t *modulus, const uint32_t *ex
   Prepare(a, modulus);
   EnterBase(a, table);
   Exponentiate(a, acc, table, exponent, top);
-  if (a.reduction == Reduction::kMontgomery) {
-    // Out of Montgomery form: a product with 1 divides by B^n once more.
-    Limb *one = table;
-    Clear(one, a.n);
-    one[0] = 1;
-    MontgomeryMultiply(a, acc, acc, one);
-  }
+  // Out of Montgomery form: the product with 1, without its products of zero
+  // limbs, divides by B^n once more.
+  if (a.reduction == Reduction::kMontgomery) MontgomeryReduce(a, acc, acc, a.n);
   StoreWords(result, acc, a.n);
 }
 

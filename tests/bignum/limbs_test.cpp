@@ -106,5 +106,33 @@ TYPED_TEST(LimbKernels, SubMul1LeavesTheDifferenceAndItsBorrow) {
   }
 }
 
+// x^2 against the model's product, on sizes either side of the split and
+// odd ones (halves of different lengths), with the halves in either order,
+// equal, and all ones.
+TYPED_TEST(LimbKernels, SquareMatchesTheProduct) {
+  using Limb = TypeParam;
+  constexpr int kSplit = quorlin_bignum::kSquareSplitLimbs;
+  const int sizes[] = {1, 2, 3, 17, kSplit - 1, kSplit, kSplit + 1, 64, 97, 128, 255, 256};
+  enum Shape { kRandom, kAllOnes, kLowHalfZero, kHighHalfZero, kHalvesEqual };
+  std::mt19937_64 random(7);
+  for (int n : sizes) {
+    for (Shape shape : {kRandom, kAllOnes, kLowHalfZero, kHighHalfZero, kHalvesEqual}) {
+      std::vector<Limb> x = RandomLimbs<Limb>(n, random, shape == kAllOnes);
+      const int h = (n + 1) / 2;
+      for (int i = 0; i < n; ++i) {
+        if ((shape == kLowHalfZero && i < h) || (shape == kHighHalfZero && i >= h)) x[i] = 0;
+        if (shape == kHalvesEqual && i >= h) x[i] = x[i - h];
+      }
+      std::vector<Limb> t(2 * n), scratch(quorlin_bignum::SquareScratchLimbs(n));
+      quorlin_bignum::Square(t.data(), x.data(), n, scratch.data());
+      const size_t size = 2 * n * kPiecesPerLimb<Limb>;
+      const Pieces pieces = ToPieces(x.data(), n, n * kPiecesPerLimb<Limb>);
+      Pieces expected(size, 0);
+      AddProduct(expected, pieces, pieces);
+      EXPECT_EQ(ToPieces(t.data(), 2 * n, size), expected) << "n " << n << " shape " << shape;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorlin_test
