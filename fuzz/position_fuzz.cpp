@@ -7,13 +7,13 @@
 
 #include "fuzz/fuzz_input.h"
 #include "quorlin.h"
+#include "tests/support/prefixed.h"
 
 namespace {
+// length bytes of text (none for a negative length) behind a length field.
 std::vector<uint8_t> Prefixed(const uint8_t *text, int32_t length) {
-  std::vector<uint8_t> bytes(4 + (length > 0 ? length : 0));
-  std::memcpy(bytes.data(), &length, 4);
-  if (length > 0) std::memcpy(bytes.data() + 4, text, length);
-  return bytes;
+  return quorlin_test::LengthPrefixed(
+      std::string_view(reinterpret_cast<const char *>(text), length > 0 ? length : 0), length);
 }
 }  // namespace
 

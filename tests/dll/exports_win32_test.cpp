@@ -11,6 +11,7 @@
 #include "tests/dll/dll.h"
 #include "tests/support/cpu.h"
 #include "tests/support/guarded.h"
+#include "tests/support/prefixed.h"
 
 namespace quorlin_test {
 namespace {
@@ -156,21 +157,12 @@ TEST(Exports, EverySearchCandidateKeepsTheStackConvention) {
   }
 }
 
-// A length-prefixed string: the length in the 4 bytes before the text.
-std::vector<uint8_t> Prefixed(const char *text) {
-  const uint32_t n = static_cast<uint32_t>(std::strlen(text));
-  std::vector<uint8_t> bytes(4 + n);
-  std::memcpy(bytes.data(), &n, 4);
-  std::memcpy(bytes.data() + 4, text, n);
-  return bytes;
-}
-
 // Register convention, two arguments in EAX and EDX; ECX carries garbage.
 TEST(Exports, Function09FindsInTheRegisterConvention) {
   const void *function09 = Export("Function09");
   ASSERT_NE(function09, nullptr);
-  const std::vector<uint8_t> xababa = Prefixed("xababa"), aba = Prefixed("aba"),
-                             abz = Prefixed("abz"), xyz = Prefixed("xyz");
+  const std::vector<uint8_t> xababa = LengthPrefixed("xababa"), aba = LengthPrefixed("aba"),
+                             abz = LengthPrefixed("abz"), xyz = LengthPrefixed("xyz");
   struct {
     const uint8_t *pattern, *string;
     uint32_t expected;

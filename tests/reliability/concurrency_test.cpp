@@ -17,6 +17,7 @@
 
 #include "quorlin.h"
 #include "tests/support/guarded.h"
+#include "tests/support/prefixed.h"
 #include "tests/support/text.h"
 
 namespace quorlin_test {
@@ -51,15 +52,6 @@ const Exports api = Load();
 
 constexpr int kThreads = 8;
 constexpr int kIterations = 500;
-
-// A length-prefixed string: the length in the 4 bytes before the text.
-std::vector<uint8_t> Prefixed(const std::string &text) {
-  const int32_t n = static_cast<int32_t>(text.size());
-  std::vector<uint8_t> bytes(4 + text.size());
-  std::memcpy(bytes.data(), &n, 4);
-  std::memcpy(bytes.data() + 4, text.data(), text.size());
-  return bytes;
-}
 
 struct Normalized {
   uint32_t status, count, total;
@@ -119,9 +111,9 @@ int RunThread(const Work &w, std::mutex &search_lock) {
   const uint32_t mask[128] = {0};
   const uint64_t operand = 0x0123456789ABCDEFull;
   const std::vector<uint8_t> pattern =
-      Prefixed(std::string(reinterpret_cast<const char *>(&w.data[w.search_at]), 16));
+      LengthPrefixed(std::string(reinterpret_cast<const char *>(&w.data[w.search_at]), 16));
   const std::vector<uint8_t> string =
-      Prefixed(std::string(reinterpret_cast<const char *>(w.data.data()), 4096));
+      LengthPrefixed(std::string(reinterpret_cast<const char *>(w.data.data()), 4096));
   for (int i = 0; i < kIterations; ++i) {
     wrong += api.f04(w.data.data(), w.data.data(), 4096) != 1;
     wrong += api.f04(w.data.data(), w.other.data(), 4096) != 0;

@@ -16,6 +16,7 @@
 #include "tests/support/cpu.h"
 #include "tests/support/guarded.h"
 #include "tests/support/text.h"
+#include "tests/support/x87.h"
 
 namespace quorlin_test {
 namespace {
@@ -71,18 +72,6 @@ namespace {
 constexpr uint32_t kLines = 500, kLineText = 255;
 constexpr uint8_t kOutputFill = 0xEE, kTableFill = 0xCD, kLineFill = 0xCC;
 
-// The x87 tag word: 0xFFFF when the register stack is empty, as it must be
-// after a routine that used MMX registers and ran EMMS.
-uint16_t X87TagWord() {
-  struct {
-    uint16_t control, unused1, status, unused2, tag, unused3;
-    uint32_t pointers[4];
-  } environment;
-  __asm__ volatile("fnstenv %0" : "=m"(environment));
-  __asm__ volatile("fldenv %0" : : "m"(environment));  // fnstenv masks exceptions
-  return environment.tag;
-}
-
 uint32_t Load32(const uint8_t *p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
@@ -115,7 +104,7 @@ class Host {
         output_.data(), reinterpret_cast<const uint8_t *>(input.data()), Starts(), lines_.data(),
         reinterpret_cast<uint32_t *>(count_.data()), reinterpret_cast<uint32_t *>(total_.data()),
         static_cast<uint32_t>(input.size()), Capacity());
-    x87_tag_ = X87TagWord();
+    x87_tag_ = ReadX87State().tag;
     return result;
   }
 
