@@ -2,8 +2,8 @@
 // of the exponentiation. Products are formed column by column, the running
 // column sum in three limbs, so the inner loop reads its operands and writes
 // nothing. That loop, nearly all of the work, is assembly on x86-64 and on
-// i386, and so is the division's multiply-and-subtract on x86-64: C cannot
-// keep the carries in the flags.
+// i386, and so is the division's multiply-and-subtract: C cannot keep the
+// carries in the flags.
 #ifndef QUORLIN_BIGNUM_LIMBS_H
 #define QUORLIN_BIGNUM_LIMBS_H
 
@@ -231,6 +231,40 @@ inline uint64_t SubMul1<uint64_t>(uint64_t *r, const uint64_t *a, int n, uint64_
 }
 #endif
 
+#if defined(__i386__)
+// One limb per step, b in EBX and the borrow in EBP, saved and restored as
+// in Dot.
+template <>
+inline uint32_t SubMul1<uint32_t>(uint32_t *r, const uint32_t *a, int n, uint32_t b) {
+  if (n <= 0) return 0;
+  uint32_t borrow = b;
+  __asm__ volatile(
+      "push %%ebp\n\t"
+      "push %%ebx\n\t"
+      "mov %%eax, %%ebx\n\t"
+      "xor %%ebp, %%ebp\n"
+      "1:\n\t"
+      "mov (%%esi), %%eax\n\t"
+      "mul %%ebx\n\t"
+      "add %%ebp, %%eax\n\t"
+      "adc $0, %%edx\n\t"
+      "sub %%eax, (%%edi)\n\t"
+      "adc $0, %%edx\n\t"
+      "mov %%edx, %%ebp\n\t"
+      "add $4, %%esi\n\t"
+      "add $4, %%edi\n\t"
+      "dec %%ecx\n\t"
+      "jnz 1b\n\t"
+      "mov %%ebp, %%eax\n\t"
+      "pop %%ebx\n\t"
+      "pop %%ebp"
+      : "+a"(borrow), "+S"(a), "+D"(r), "+c"(n)
+      :
+      : "edx", "cc", "memory");
+  return borrow;
+}
+#endif
+
 // r = a + b over n limbs; returns the carry. r may be a or b.
 template <typename Limb>
 inline Limb Add(Limb *r, const Limb *a, const Limb *b, int n) {
@@ -312,7 +346,7 @@ inline void Column(Limb *acc, const Limb *x, const Limb *y, int i, int n) {
 
 // t[0..2n) = x y, column by column; y may be x. t is neither.
 template <typename Limb>
-inline void Multiply(Limb *t, const Limb *x, const Limb *y, int n) {
+inline void MultiplySchoolbook(Limb *t, const Limb *x, const Limb *y, int n) {
   Limb acc[3] = {0, 0, 0};
   for (int i = 0; i < 2 * n - 1; ++i) {
     Column(acc, x, y, i, n);
@@ -366,54 +400,108 @@ inline void SquareSchoolbook(Limb *t, const Limb *x, int n) {
   }
 }
 
-// From this many limbs on, Square splits its operand once.
-constexpr int kSquareSplitLimbs = 48;
+// From this many limbs on, Square splits its operand in two, once, and
+// Multiply its operands, again and again while the halves are this long: a
+// second split pays for products but not for squares, whose schoolbook form
+// already skips half the products.
+constexpr int kSplitLimbs = 48;
 
-// Limbs of scratch Square needs for n limbs.
-constexpr int SquareScratchLimbs(int n) { return 3 * ((n + 1) / 2); }
+// Limbs of scratch Multiply needs for n limbs: 2h for each split into halves
+// of h limbs and below it what the halves need.
+constexpr int MultiplyScratchLimbs(int n) {
+  return n < kSplitLimbs ? 0 : 2 * ((n + 1) / 2) + MultiplyScratchLimbs((n + 1) / 2);
+}
 
-// t[0..2n) = x^2. From kSquareSplitLimbs limbs on, one Karatsuba step: with
-// x = x1 B^h + x0, x^2 = x1^2 B^2h + x0^2 + (x0^2 + x1^2 - (x0 - x1)^2) B^h,
-// three squares of half the size. scratch holds SquareScratchLimbs(n) limbs.
+// Limbs of scratch Square and Multiply need for n limbs: 3h for Square.
+constexpr int SplitScratchLimbs(int n) {
+  const int square = n < kSplitLimbs ? 0 : 3 * ((n + 1) / 2), product = MultiplyScratchLimbs(n);
+  return square > product ? square : product;
+}
+
+// d[0..h) = |x0 - x1| for the halves x0 = x[0..h) and x1 = x[h..h+k), k <= h;
+// true when x1 is the larger.
 template <typename Limb>
-inline void Square(Limb *t, const Limb *x, int n, Limb *scratch) {
-  if (n < kSquareSplitLimbs) {
-    SquareSchoolbook(t, x, n);
-    return;
-  }
-  const int h = (n + 1) / 2, k = n - h;  // x0 has h limbs, x1 k <= h
-  Limb *d = scratch, *s = scratch + h;
-  // d = |x0 - x1|: the difference modulo B^h, negated when it borrowed.
+inline bool HalvesDifference(Limb *d, const Limb *x, int h, int k) {
+  // The difference modulo B^h, negated when it borrowed.
   Limb borrow = Subtract(d, x, x + h, k);
   for (int i = k; i < h; ++i) {
     d[i] = static_cast<Limb>(x[i] - borrow);
     borrow = x[i] < borrow ? 1 : 0;
   }
-  if (borrow != 0) {
-    Limb carry = 1;
-    for (int i = 0; i < h; ++i) {
-      d[i] = static_cast<Limb>(~d[i] + carry);
-      carry = d[i] < carry ? 1 : 0;
-    }
+  if (borrow == 0) return false;
+  Limb carry = 1;
+  for (int i = 0; i < h; ++i) {
+    d[i] = static_cast<Limb>(~d[i] + carry);
+    carry = d[i] < carry ? 1 : 0;
   }
-  SquareSchoolbook(t, x, h);
-  SquareSchoolbook(t + 2 * h, x + h, k);
-  SquareSchoolbook(s, d, h);
-  // s = x0^2 + x1^2 - d^2 = 2 x0 x1, which has 2h limbs and a top limb of 0
-  // or 1: the borrow and the carry cancel modulo B.
-  borrow = Subtract(s, t, s, 2 * h);
-  Limb top = Add(s, s, t + 2 * h, 2 * k);
+  return true;
+}
+
+// The last step of a Karatsuba product t[0..2n) = x y, n = h + k: t holds
+// x0 y0 in limbs [0, 2h) and x1 y1 in [2h, 2n), and s[0..2h) the product of
+// the halves' differences, |x0 - x1| |y0 - y1|, negative when `subtract`. The
+// middle term x0 y1 + x1 y0 = x0 y0 + x1 y1 - (x0 - x1)(y0 - y1) is formed in
+// s and added to t from limb h.
+template <typename Limb>
+inline void AddMiddle(Limb *t, Limb *s, int h, int k, bool subtract) {
+  // The middle term is below 2 B^2h: 2h limbs and a top limb of 0 or 1, in
+  // which the carries and the borrow cancel modulo B.
+  Limb top = 0;
+  if (subtract) {
+    top = static_cast<Limb>(top - Subtract(s, t, s, 2 * h));
+  } else {
+    top = Add(s, s, t, 2 * h);
+  }
+  Limb carry = Add(s, s, t + 2 * h, 2 * k);
   for (int i = 2 * k; i < 2 * h; ++i) {
-    s[i] = static_cast<Limb>(s[i] + top);
-    top = s[i] < top ? 1 : 0;
+    s[i] = static_cast<Limb>(s[i] + carry);
+    carry = s[i] < carry ? 1 : 0;
   }
-  top = static_cast<Limb>(top - borrow);
-  // t += s B^h; the whole is x^2 < B^2n, so the carry stops inside t.
-  Limb carry = static_cast<Limb>(Add(t + h, t + h, s, 2 * h) + top);
-  for (int i = 3 * h; i < 2 * n && carry != 0; ++i) {
+  top = static_cast<Limb>(top + carry);
+  // t += s B^h; the whole is x y < B^2n, so the carry stops inside t.
+  carry = static_cast<Limb>(Add(t + h, t + h, s, 2 * h) + top);
+  for (int i = 3 * h; i < 2 * (h + k) && carry != 0; ++i) {
     t[i] = static_cast<Limb>(t[i] + carry);
     carry = t[i] < carry ? 1 : 0;
   }
+}
+
+// t[0..2n) = x^2. From kSplitLimbs limbs on, one Karatsuba step: with
+// x = x1 B^h + x0, x^2 = x1^2 B^2h + x0^2 + (x0^2 + x1^2 - (x0 - x1)^2) B^h,
+// three squares of half the size. scratch holds SplitScratchLimbs(n) limbs.
+template <typename Limb>
+inline void Square(Limb *t, const Limb *x, int n, Limb *scratch) {
+  if (n < kSplitLimbs) {
+    SquareSchoolbook(t, x, n);
+    return;
+  }
+  const int h = (n + 1) / 2, k = n - h;  // x0 has h limbs, x1 k <= h
+  Limb *d = scratch, *s = scratch + h;
+  HalvesDifference(d, x, h, k);
+  SquareSchoolbook(t, x, h);
+  SquareSchoolbook(t + 2 * h, x + h, k);
+  SquareSchoolbook(s, d, h);
+  AddMiddle(t, s, h, k, true);
+}
+
+// t[0..2n) = x y, x and y different numbers. From kSplitLimbs limbs on,
+// Karatsuba's step: three products of half the size, as Square does. The
+// halves' differences are kept in t until the products of the halves
+// overwrite them; scratch holds MultiplyScratchLimbs(n) limbs.
+template <typename Limb>
+inline void Multiply(Limb *t, const Limb *x, const Limb *y, int n, Limb *scratch) {
+  if (n < kSplitLimbs) {
+    MultiplySchoolbook(t, x, y, n);
+    return;
+  }
+  const int h = (n + 1) / 2, k = n - h;
+  Limb *dx = t, *dy = t + h, *s = scratch, *deeper = scratch + 2 * h;
+  const bool opposite = HalvesDifference(dx, x, h, k) != HalvesDifference(dy, y, h, k);
+  Multiply(s, dx, dy, h, deeper);
+  Multiply(t, x, y, h, deeper);
+  Multiply(t + 2 * h, x + h, y + h, k, deeper);
+  // (x0 - x1)(y0 - y1) is negative when the differences have opposite signs.
+  AddMiddle(t, s, h, k, !opposite);
 }
 
 }  // namespace quorlin_bignum

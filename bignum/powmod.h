@@ -23,8 +23,8 @@ enum { kBigNumberWords = 256, kBigNumberBytes = 4 * kBigNumberWords };
 
 /* The slot's one candidate, PowModReference's results from arithmetic in
  * limbs trimmed to the modulus: Montgomery multiplication for an odd modulus
- * (a square of 48 limbs or more formed whole, by one Karatsuba step, then
- * reduced), division for an even one, products truncated to 8192 bits for a
+ * (from 48 limbs on, squares and products formed whole by Karatsuba's
+ * steps, then reduced), division for an even one, products truncated to 8192 bits for a
  * zero one, and a sliding window over the exponent from its highest set bit.
  * All its storage is in its frame, under 15 KiB. */
 void QUORLIN_STDCALL PowModScalar(uint32_t bit_count, const uint32_t *modulus,

@@ -14,6 +14,7 @@ using quorlin_bignum::Dot;
 using quorlin_bignum::Multiply;
 using quorlin_bignum::MultiplyAdd;
 using quorlin_bignum::MultiplyLow;
+using quorlin_bignum::MultiplySchoolbook;
 using quorlin_bignum::NextColumn;
 using quorlin_bignum::ProductColumn;
 using quorlin_bignum::Square;
@@ -47,7 +48,7 @@ struct Arithmetic {
   Limb m[S::kLimbs];
   Limb t[S::kScratchLimbs];  // products and dividends
   // The divisor (division); in Montgomery form, Square's scratch.
-  Limb d[quorlin_bignum::SquareScratchLimbs(S::kLimbs)];
+  Limb d[quorlin_bignum::SplitScratchLimbs(S::kLimbs)];
 };
 
 template <typename Limb>
@@ -274,19 +275,30 @@ __attribute__((noinline)) void MontgomerySquare(Arithmetic<Limb> &a, Limb *out, 
   MontgomeryReduce(a, out, a.t, 2 * a.n);
 }
 
+// out = x y / B^n mod m, the product formed whole by Karatsuba's steps and
+// then reduced: from kSplitLimbs limbs on, faster than the fused columns.
+template <typename Limb>
+__attribute__((noinline)) void MontgomeryProduct(Arithmetic<Limb> &a, Limb *out, const Limb *x,
+                                                 const Limb *y) {
+  Multiply(a.t, x, y, a.n, a.d);
+  MontgomeryReduce(a, out, a.t, 2 * a.n);
+}
+
 // out = x y reduced; y may be x, out either.
 template <typename Limb>
 void MultiplyMod(Arithmetic<Limb> &a, Limb *out, const Limb *x, const Limb *y) {
   switch (a.reduction) {
     case Reduction::kMontgomery:
-      if (x == y && a.n >= quorlin_bignum::kSquareSplitLimbs) {
+      if (a.n < quorlin_bignum::kSplitLimbs) {
+        MontgomeryMultiply(a, out, x, y);
+      } else if (x == y) {
         MontgomerySquare(a, out, x);
       } else {
-        MontgomeryMultiply(a, out, x, y);
+        MontgomeryProduct(a, out, x, y);
       }
       break;
     case Reduction::kDivision:
-      Multiply(a.t, x, y, a.n);
+      MultiplySchoolbook(a.t, x, y, a.n);
       Remainder(a, a.t, 2 * a.n, out);
       break;
     case Reduction::kTruncation:

@@ -106,30 +106,43 @@ TYPED_TEST(LimbKernels, SubMul1LeavesTheDifferenceAndItsBorrow) {
   }
 }
 
-// x^2 against the model's product, on sizes either side of the split and
-// odd ones (halves of different lengths), with the halves in either order,
-// equal, and all ones.
-TYPED_TEST(LimbKernels, SquareMatchesTheProduct) {
+// x^2 and x y against the model's product, on sizes either side of the split
+// and odd ones (halves of different lengths), with the halves in either
+// order, equal, and all ones; y's shape runs one step behind x's, so the two
+// differences of the halves take both signs together and apart.
+TYPED_TEST(LimbKernels, SplitProductsMatchTheModel) {
   using Limb = TypeParam;
-  constexpr int kSplit = quorlin_bignum::kSquareSplitLimbs;
+  constexpr int kSplit = quorlin_bignum::kSplitLimbs;
   const int sizes[] = {1, 2, 3, 17, kSplit - 1, kSplit, kSplit + 1, 64, 97, 128, 255, 256};
-  enum Shape { kRandom, kAllOnes, kLowHalfZero, kHighHalfZero, kHalvesEqual };
+  enum Shape { kRandom, kAllOnes, kLowHalfZero, kHighHalfZero, kHalvesEqual, kShapes };
   std::mt19937_64 random(7);
+  auto make = [&random](int n, int shape) {
+    std::vector<Limb> x = RandomLimbs<Limb>(n, random, shape == kAllOnes);
+    const int h = (n + 1) / 2;
+    for (int i = 0; i < n; ++i) {
+      if ((shape == kLowHalfZero && i < h) || (shape == kHighHalfZero && i >= h)) x[i] = 0;
+      if (shape == kHalvesEqual && i >= h) x[i] = x[i - h];
+    }
+    return x;
+  };
   for (int n : sizes) {
-    for (Shape shape : {kRandom, kAllOnes, kLowHalfZero, kHighHalfZero, kHalvesEqual}) {
-      std::vector<Limb> x = RandomLimbs<Limb>(n, random, shape == kAllOnes);
-      const int h = (n + 1) / 2;
-      for (int i = 0; i < n; ++i) {
-        if ((shape == kLowHalfZero && i < h) || (shape == kHighHalfZero && i >= h)) x[i] = 0;
-        if (shape == kHalvesEqual && i >= h) x[i] = x[i - h];
-      }
-      std::vector<Limb> t(2 * n), scratch(quorlin_bignum::SquareScratchLimbs(n));
-      quorlin_bignum::Square(t.data(), x.data(), n, scratch.data());
+    for (int shape = 0; shape < kShapes; ++shape) {
+      const std::vector<Limb> x = make(n, shape), y = make(n, (shape + 1) % kShapes);
       const size_t size = 2 * n * kPiecesPerLimb<Limb>;
-      const Pieces pieces = ToPieces(x.data(), n, n * kPiecesPerLimb<Limb>);
-      Pieces expected(size, 0);
-      AddProduct(expected, pieces, pieces);
-      EXPECT_EQ(ToPieces(t.data(), 2 * n, size), expected) << "n " << n << " shape " << shape;
+      const Pieces px = ToPieces(x.data(), n, n * kPiecesPerLimb<Limb>);
+      const Pieces py = ToPieces(y.data(), n, n * kPiecesPerLimb<Limb>);
+      Pieces square(size, 0), product(size, 0);
+      AddProduct(square, px, px);
+      AddProduct(product, px, py);
+      // Scratch of exactly the stated size, so that a sanitizer sees any
+      // limb written past it.
+      std::vector<Limb> t(2 * n), scratch(quorlin_bignum::SplitScratchLimbs(n));
+      quorlin_bignum::Square(t.data(), x.data(), n, scratch.data());
+      EXPECT_EQ(ToPieces(t.data(), 2 * n, size), square) << "n " << n << " shape " << shape;
+      scratch.resize(quorlin_bignum::MultiplyScratchLimbs(n));
+      scratch.shrink_to_fit();
+      quorlin_bignum::Multiply(t.data(), x.data(), y.data(), n, scratch.data());
+      EXPECT_EQ(ToPieces(t.data(), 2 * n, size), product) << "n " << n << " shape " << shape;
     }
   }
 }
