@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Turns quorlin_bench's JSON output into the benchmark report.
 
-    bench-report.py RESULTS.json DOCS_FOLDER README.md
+    bench-report.py RESULTS.json DOCS_FOLDER README.md [MORE_RESULTS.json...]
 
-writes DOCS_FOLDER/benchmarks.md (one table per family: throughput at each
+reads the results (Google Benchmark's JSON; further files, such as the DLL's
+timings under Wine, are read as part of the same run) and writes DOCS_FOLDER/benchmarks.md (one table per family: throughput at each
 size, with the ratio to the best peer at that size), DOCS_FOLDER/benchmarks.svg
 (throughput against size, one panel per family), and puts the same table and
 the plot into README.md between its two report markers.
@@ -36,12 +37,23 @@ def throughput(run):
     return 1 / seconds
 
 
-def read_results(path):
+def load(paths):
+    """The first file's context and every file's runs."""
+    context, runs = None, []
+    for path in paths:
+        with open(path) as f:
+            results = json.load(f)
+        if context is None:
+            context = results.get("context", {})
+        runs += results["benchmarks"]
+    return context, runs
+
+
+def read_results(paths):
     """{family: {(routine, kind): {size: throughput}}}, medians over repetitions."""
-    with open(path) as f:
-        results = json.load(f)
+    context, runs = load(paths)
     samples = defaultdict(list)
-    for run in results["benchmarks"]:
+    for run in runs:
         if run.get("run_type", "iteration") != "iteration" or "error_occurred" in run:
             continue
         # Google Benchmark appends settings such as "iterations:1" to names.
@@ -59,7 +71,7 @@ def read_results(path):
     families = defaultdict(lambda: defaultdict(dict))
     for (family, routine, kind, size), values in samples.items():
         families[family][(routine, kind)][size] = statistics.median(values)
-    return results.get("context", {}), families
+    return context, families
 
 
 def machine():
@@ -184,9 +196,8 @@ def family_table(family, rows, unit):
     return "\n".join(lines)
 
 
-def unit_of(results_path, families):
-    with open(results_path) as f:
-        runs = json.load(f)["benchmarks"]
+def unit_of(paths, families):
+    _, runs = load(paths)
     units = {}
     for run in runs:
         unit = "B" if "bytes_per_second" in run else "items" if (
@@ -303,12 +314,13 @@ def update_readme(readme, text, docs_relative):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    results, docs, readme = sys.argv[1:]
+    docs, readme = sys.argv[2:4]
+    results = [sys.argv[1]] + sys.argv[4:]
     context, families = read_results(results)
     if not families:
-        sys.exit(f"bench-report: no labelled benchmarks in {results}")
+        sys.exit(f"bench-report: no labelled benchmarks in {', '.join(results)}")
     units = unit_of(results, families)
     plot(families, units, os.path.join(docs, "benchmarks.svg"))
     with open(os.path.join(docs, "benchmarks.md"), "w") as f:

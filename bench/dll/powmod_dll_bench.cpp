@@ -1,0 +1,157 @@
+// The DLL's exponentiation under Wine, beside the bit-serial reference built
+// from the same sources: Function05 as a host reaches it (Quorlin.dll loaded,
+// the export called through its stdcall entry) and PowModReference called
+// directly. The inputs are those of the native benchmark: an odd modulus with
+// its top bit set, a base below it, an exponent as long as the modulus
+// ("powmod_dll") or of 17 bits ("powmod_dll_e17").
+//
+// Google Benchmark is not built for this target, so the program writes its
+// results in that library's JSON form, which scripts/bench-report reads:
+//
+//     powmod_dll_bench.exe [--min-time=SECONDS] [--full-reference] [--out=FILE]
+//
+// The reference takes seconds per call with a long exponent (about 40 s at
+// 8192 bits), so it runs with one only at 1024 bits unless --full-reference.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bignum/powmod.h"
+
+namespace {
+
+const int kModulusBits[] = {1024, 2048, 4096, 8192};
+const int kShortExponentBits = 17;
+
+using Number = std::vector<uint32_t>;
+
+// A number of exactly `bits` bits, odd: the native benchmark's inputs.
+Number Random(int bits, uint32_t seed) {
+  std::mt19937 random(seed);
+  Number x(kBigNumberWords, 0);
+  for (int k = 0; k < (bits + 31) / 32; ++k) x[k] = static_cast<uint32_t>(random());
+  if (bits % 32 != 0) x[(bits - 1) / 32] &= (uint32_t{1} << (bits % 32)) - 1;
+  x[(bits - 1) / 32] |= uint32_t{1} << ((bits - 1) % 32);
+  x[0] |= 1;
+  return x;
+}
+
+double Seconds() {
+  LARGE_INTEGER frequency, count;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&count);
+  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+struct Result {
+  std::string name, label;
+  long iterations;
+  double seconds_per_call;
+};
+
+// Calls until min_time has passed (once at least), as Google Benchmark
+// would report them: the mean time of a call.
+Result Time(const std::string &name, const char *label, PowModRoutine routine, int bits,
+            int exponent_bits, double min_time, bool once) {
+  const Number modulus = Random(bits, 1), base = Random(bits - 1, 2);
+  const Number exponent = Random(exponent_bits, 3);
+  Number result(kBigNumberWords);
+  long iterations = 0;
+  const double start = Seconds();
+  double elapsed = 0;
+  do {
+    routine(static_cast<uint32_t>(exponent_bits), modulus.data(), exponent.data(), base.data(),
+            result.data());
+    ++iterations;
+    elapsed = Seconds() - start;
+  } while (!once && elapsed < min_time);
+  return {name, label, iterations, elapsed / static_cast<double>(iterations)};
+}
+
+void Write(FILE *out, const std::vector<Result> &results) {
+  std::fprintf(out, "{\n  \"context\": {\"executable\": \"powmod_dll_bench.exe\"},\n");
+  std::fprintf(out, "  \"benchmarks\": [\n");
+  for (size_t i = 0; i < results.size(); ++i) {
+    const Result &r = results[i];
+    std::fprintf(out,
+                 "    {\"name\": \"%s\", \"run_name\": \"%s\", \"run_type\": \"iteration\", "
+                 "\"iterations\": %ld, \"real_time\": %.6f, \"cpu_time\": %.6f, "
+                 "\"time_unit\": \"ms\", \"items_per_second\": %.6g, \"label\": \"%s\"}%s\n",
+                 r.name.c_str(), r.name.c_str(), r.iterations, r.seconds_per_call * 1e3,
+                 r.seconds_per_call * 1e3, 1 / r.seconds_per_call, r.label.c_str(),
+                 i + 1 < results.size() ? "," : "");
+  }
+  std::fprintf(out, "  ]\n}\n");
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: powmod_dll_bench.exe [--min-time=SECONDS] [--full-reference] "
+               "[--out=FILE]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  double min_time = 0.5;
+  bool full_reference = false;
+  const char *out_path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--min-time=", 0) == 0) {
+      char *end = nullptr;
+      min_time = std::strtod(arg.c_str() + 11, &end);
+      if (*end != '\0' || !(min_time >= 0)) return Usage();
+    } else if (arg == "--full-reference") {
+      full_reference = true;
+    } else if (arg.rfind("--out=", 0) == 0) {
+      out_path = argv[i] + 6;
+    } else {
+      return Usage();
+    }
+  }
+  HMODULE dll = LoadLibraryA("Quorlin.dll");
+  const auto function05 = dll ? reinterpret_cast<PowModRoutine>(
+                                    reinterpret_cast<void *>(GetProcAddress(dll, "Function05")))
+                              : nullptr;
+  if (function05 == nullptr) {
+    std::fprintf(stderr, "powmod_dll_bench: cannot load Function05 from Quorlin.dll\n");
+    return 1;
+  }
+  std::vector<Result> results;
+  for (const bool short_exponent : {false, true}) {
+    const std::string family = short_exponent ? "powmod_dll_e17/" : "powmod_dll/";
+    for (const int bits : kModulusBits) {
+      const int exponent_bits = short_exponent ? kShortExponentBits : bits;
+      const std::string size = "/" + std::to_string(bits);
+      results.push_back(Time(family + "Function05" + size, "export", function05, bits,
+                             exponent_bits, min_time, false));
+      if (short_exponent || full_reference || bits == kModulusBits[0]) {
+        results.push_back(Time(family + "PowModReference" + size, "candidate", PowModReference,
+                               bits, exponent_bits, min_time, true));
+      }
+      const Result &ours = results[results.size() - (results.back().label == "export" ? 1 : 2)];
+      const Result &last = results.back();
+      std::fprintf(stderr, "%-34s %10.3f ms", ours.name.c_str(), ours.seconds_per_call * 1e3);
+      if (&last != &ours) {
+        std::fprintf(stderr, "   reference %10.1f ms   %.0fx faster", last.seconds_per_call * 1e3,
+                     last.seconds_per_call / ours.seconds_per_call);
+      }
+      std::fprintf(stderr, "\n");
+    }
+  }
+  FILE *out = out_path ? std::fopen(out_path, "w") : stdout;
+  if (out == nullptr) {
+    std::fprintf(stderr, "powmod_dll_bench: cannot write %s\n", out_path);
+    return 1;
+  }
+  Write(out, results);
+  if (out != stdout) std::fclose(out);
+  return 0;
+}
