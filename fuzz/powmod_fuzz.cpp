@@ -1,9 +1,12 @@
 // The exponentiation, at both limb widths and through Function05, against
-// GMP, on numbers of a few hundred bits. The bit-serial reference joins for
-// one input in sixteen with a one-bit exponent: it works on all 8192 bits
-// whatever the numbers, a tenth of a second a call under the sanitizers.
+// GMP, on numbers of a few hundred bits, and for one input in eight on wide
+// ones, where the products and squares are split. The bit-serial reference
+// joins for one input in sixteen with a one-bit exponent: it works on all
+// 8192 bits whatever the numbers, a tenth of a second a call under the
+// sanitizers.
 #include <gmp.h>
 
+#include <random>
 #include <vector>
 
 #include "bignum/powmod.h"
@@ -19,6 +22,17 @@ Number TakeNumber(quorlin_fuzz::FuzzInput &input, unsigned most) {
   const unsigned words = input.Take<uint8_t>() % (most + 1);
   for (unsigned i = 0; i < words; ++i) n[i] = input.Take<uint32_t>();
   return n;
+}
+
+// Words from the input's up to `words`, pseudo-random from `seed` or all
+// ones (the largest carries); the top one nonzero.
+void Widen(Number &n, unsigned words, uint32_t seed, bool ones) {
+  std::mt19937 random(seed);
+  unsigned from = words;
+  while (from > 0 && n[from - 1] == 0) --from;
+  for (unsigned i = from; i < words; ++i)
+    n[i] = ones ? 0xFFFFFFFF : static_cast<uint32_t>(random());
+  if (n[words - 1] == 0) n[words - 1] = 1;
 }
 
 Number Expected(const Number &modulus, const Number &exponent, uint32_t bit_count,
@@ -47,11 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   quorlin_fuzz::FuzzInput input(data, size);
   uint32_t bit_count = input.Take<uint8_t>();  // 0 to 255 exponent bits
   const uint8_t flags = input.Take<uint8_t>();
-  const Number modulus = TakeNumber(input, 12);
+  Number modulus = TakeNumber(input, 12);
+  Number base = TakeNumber(input, 14);
+  Number exponent = TakeNumber(input, 8);
+  if ((flags & 0x70) == 0x70) {
+    // Wide: 40 to 199 words, across the split of both limb widths (48 limbs
+    // of 32 or 64 bits), with a short exponent.
+    const unsigned words = 40 + input.Take<uint8_t>() % 160;
+    const uint32_t seed = input.Take<uint32_t>();
+    Widen(modulus, words, seed, (flags & 0x80) != 0);
+    Widen(base, words + seed % 3, seed + 1, (flags & 0x80) != 0);
+    bit_count %= 33;
+  }
   // A zero modulus works on full 8192-bit numbers: keep its exponents short.
   if (modulus == Number(kBigNumberWords, 0)) bit_count %= 9;
-  const Number base = TakeNumber(input, 14);
-  Number exponent = TakeNumber(input, 8);
   const Number expected = Expected(modulus, exponent, bit_count, base);
   Number result(kBigNumberWords, 0xEEEEEEEE);
   PowModScalar(bit_count, modulus.data(), exponent.data(), base.data(), result.data());
