@@ -446,12 +446,7 @@ template <typename Limb>
 inline void AddMiddle(Limb *t, Limb *s, int h, int k, bool subtract) {
   // The middle term is below 2 B^2h: 2h limbs and a top limb of 0 or 1, in
   // which the carries and the borrow cancel modulo B.
-  Limb top = 0;
-  if (subtract) {
-    top = static_cast<Limb>(top - Subtract(s, t, s, 2 * h));
-  } else {
-    top = Add(s, s, t, 2 * h);
-  }
+  Limb top = subtract ? static_cast<Limb>(0 - Subtract(s, t, s, 2 * h)) : Add(s, s, t, 2 * h);
   Limb carry = Add(s, s, t + 2 * h, 2 * k);
   for (int i = 2 * k; i < 2 * h; ++i) {
     s[i] = static_cast<Limb>(s[i] + carry);
@@ -484,7 +479,7 @@ inline void Square(Limb *t, const Limb *x, int n, Limb *scratch) {
   AddMiddle(t, s, h, k, true);
 }
 
-// t[0..2n) = x y, x and y different numbers. From kSplitLimbs limbs on,
+// t[0..2n) = x y (for x^2, Square is faster). From kSplitLimbs limbs on,
 // Karatsuba's step: three products of half the size, as Square does. The
 // halves' differences are kept in t until the products of the halves
 // overwrite them; scratch holds MultiplyScratchLimbs(n) limbs.

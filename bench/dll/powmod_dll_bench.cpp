@@ -130,18 +130,17 @@ int main(int argc, char **argv) {
     for (const int bits : kModulusBits) {
       const int exponent_bits = short_exponent ? kShortExponentBits : bits;
       const std::string size = "/" + std::to_string(bits);
-      results.push_back(Time(family + "Function05" + size, "export", function05, bits,
-                             exponent_bits, min_time, false));
-      if (short_exponent || full_reference || bits == kModulusBits[0]) {
-        results.push_back(Time(family + "PowModReference" + size, "candidate", PowModReference,
-                               bits, exponent_bits, min_time, true));
-      }
-      const Result &ours = results[results.size() - (results.back().label == "export" ? 1 : 2)];
-      const Result &last = results.back();
+      const Result ours = Time(family + "Function05" + size, "export", function05, bits,
+                               exponent_bits, min_time, false);
+      results.push_back(ours);
       std::fprintf(stderr, "%-34s %10.3f ms", ours.name.c_str(), ours.seconds_per_call * 1e3);
-      if (&last != &ours) {
-        std::fprintf(stderr, "   reference %10.1f ms   %.0fx faster", last.seconds_per_call * 1e3,
-                     last.seconds_per_call / ours.seconds_per_call);
+      if (short_exponent || full_reference || bits == kModulusBits[0]) {
+        const Result reference = Time(family + "PowModReference" + size, "candidate",
+                                      PowModReference, bits, exponent_bits, min_time, true);
+        results.push_back(reference);
+        std::fprintf(stderr, "   reference %10.1f ms   %.0fx faster",
+                     reference.seconds_per_call * 1e3,
+                     reference.seconds_per_call / ours.seconds_per_call);
       }
       std::fprintf(stderr, "\n");
     }
