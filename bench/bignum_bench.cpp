@@ -7,40 +7,25 @@
 #include <gmp.h>
 #include <openssl/bn.h>
 
-#include <random>
 #include <vector>
 
+#include "bench/powmod_inputs.h"
 #include "bignum/powmod.h"
 #include "frame/dispatch.h"
 #include "tests/support/cpu.h"
 
 namespace {
 
-const int64_t kModulusBits[] = {1024, 2048, 4096, 8192};
-const int64_t kShortExponentBits = 17;
-
-struct Inputs {
-  std::vector<uint32_t> modulus, base, exponent;
-};
-
-// A number of exactly `bits` bits, odd.
-std::vector<uint32_t> Random(int64_t bits, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<uint32_t> x(kBigNumberWords, 0);
-  for (int64_t k = 0; k < (bits + 31) / 32; ++k) x[k] = static_cast<uint32_t>(random());
-  if (bits % 32 != 0) x[(bits - 1) / 32] &= (uint32_t{1} << (bits % 32)) - 1;
-  x[(bits - 1) / 32] |= uint32_t{1} << ((bits - 1) % 32);
-  x[0] |= 1;
-  return x;
-}
+using quorlin_bench::kModulusBits;
+using quorlin_bench::kShortExponentBits;
+using Inputs = quorlin_bench::PowModInputs;
 
 int64_t ExponentBits(const benchmark::State &state, bool short_exponent) {
   return short_exponent ? kShortExponentBits : state.range(0);
 }
 
 Inputs MakeInputs(const benchmark::State &state, bool short_exponent) {
-  const int64_t bits = state.range(0), exponent_bits = ExponentBits(state, short_exponent);
-  return {Random(bits, 1), Random(bits - 1, 2), Random(exponent_bits, 3)};
+  return quorlin_bench::MakePowModInputs(state.range(0), ExponentBits(state, short_exponent));
 }
 
 void Finish(benchmark::State &state, const char *label) {

@@ -17,29 +17,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/powmod_inputs.h"
 #include "bignum/powmod.h"
 
 namespace {
 
-const int kModulusBits[] = {1024, 2048, 4096, 8192};
-const int kShortExponentBits = 17;
-
+using quorlin_bench::kModulusBits;
+using quorlin_bench::kShortExponentBits;
 using Number = std::vector<uint32_t>;
-
-// A number of exactly `bits` bits, odd: the native benchmark's inputs.
-Number Random(int bits, uint32_t seed) {
-  std::mt19937 random(seed);
-  Number x(kBigNumberWords, 0);
-  for (int k = 0; k < (bits + 31) / 32; ++k) x[k] = static_cast<uint32_t>(random());
-  if (bits % 32 != 0) x[(bits - 1) / 32] &= (uint32_t{1} << (bits % 32)) - 1;
-  x[(bits - 1) / 32] |= uint32_t{1} << ((bits - 1) % 32);
-  x[0] |= 1;
-  return x;
-}
 
 double Seconds() {
   LARGE_INTEGER frequency, count;
@@ -56,17 +44,16 @@ struct Result {
 
 // Calls until min_time has passed (once at least), as Google Benchmark
 // would report them: the mean time of a call.
-Result Time(const std::string &name, const char *label, PowModRoutine routine, int bits,
-            int exponent_bits, double min_time, bool once) {
-  const Number modulus = Random(bits, 1), base = Random(bits - 1, 2);
-  const Number exponent = Random(exponent_bits, 3);
+Result Time(const std::string &name, const char *label, PowModRoutine routine, int64_t bits,
+            int64_t exponent_bits, double min_time, bool once) {
+  const quorlin_bench::PowModInputs in = quorlin_bench::MakePowModInputs(bits, exponent_bits);
   Number result(kBigNumberWords);
   long iterations = 0;
   const double start = Seconds();
   double elapsed = 0;
   do {
-    routine(static_cast<uint32_t>(exponent_bits), modulus.data(), exponent.data(), base.data(),
-            result.data());
+    routine(static_cast<uint32_t>(exponent_bits), in.modulus.data(), in.exponent.data(),
+            in.base.data(), result.data());
     ++iterations;
     elapsed = Seconds() - start;
   } while (!once && elapsed < min_time);
@@ -127,8 +114,8 @@ int main(int argc, char **argv) {
   std::vector<Result> results;
   for (const bool short_exponent : {false, true}) {
     const std::string family = short_exponent ? "powmod_dll_e17/" : "powmod_dll/";
-    for (const int bits : kModulusBits) {
-      const int exponent_bits = short_exponent ? kShortExponentBits : bits;
+    for (const int64_t bits : kModulusBits) {
+      const int64_t exponent_bits = short_exponent ? kShortExponentBits : bits;
       const std::string size = "/" + std::to_string(bits);
       const Result ours = Time(family + "Function05" + size, "export", function05, bits,
                                exponent_bits, min_time, false);
