@@ -12,7 +12,17 @@
 extern "C" {
 #endif
 
-enum Variant { kVariantScalar = 0, kVariantMmx = 1, kVariantSse2 = 2 };
+/* Scalar, MMX and SSE2 are the variants of both builds; the others exist in
+ * the native build alone. */
+enum Variant {
+  kVariantScalar = 0,
+  kVariantMmx = 1,
+  kVariantSse2 = 2,
+  kVariantAvx2 = 3,
+  kVariantClmul = 4, /* PCLMULQDQ with the SSSE3 and SSE4.1 shuffles */
+  kVariantAdx = 5,   /* MULX, ADCX and ADOX */
+  kVariantCount
+};
 
 /* Instruction sets a candidate executes. kNeedsPrefetch is the 3DNow!
  * PREFETCH instruction, which processors with 3DNow! or with the PREFETCHW
@@ -22,7 +32,19 @@ enum Needs {
   kNeedsMmx = 1,
   kNeedsPrefetch = 2,
   kNeedsSse2 = 4,
+  kNeedsAvx2 = 8,   /* the CPUID bit and the operating system's YMM state */
+  kNeedsClmul = 16, /* PCLMULQDQ, SSSE3 and SSE4.1 */
+  kNeedsAdx = 32,   /* BMI2 (MULX) and ADX (ADCX, ADOX) */
 };
+
+/* Candidates only the native build has: their files are compiled with
+ * instruction sets the DLL's processors need not have, and not at all for
+ * the DLL. */
+#if !defined(_WIN32)
+#define QUORLIN_NATIVE_CANDIDATES 1
+#else
+#define QUORLIN_NATIVE_CANDIDATES 0
+#endif
 
 typedef struct Candidate {
   uint8_t slot;

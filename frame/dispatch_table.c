@@ -10,6 +10,9 @@
 #define DEFAULT_Scalar(slot, routine) [slot] = (Routine)routine,
 #define DEFAULT_Mmx(slot, routine)
 #define DEFAULT_Sse2(slot, routine)
+#define DEFAULT_Avx2(slot, routine)
+#define DEFAULT_Clmul(slot, routine)
+#define DEFAULT_Adx(slot, routine)
 Routine DispatchTable[kSlotCount] = {
 #include "frame/candidates.inc"
 };

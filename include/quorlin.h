@@ -153,6 +153,23 @@ QUORLIN_API uint32_t QUORLIN_STDCALL Function08(const void *first, const void *s
  */
 QUORLIN_API int32_t QUORLIN_REGCALL Function09(const void *pattern, const void *string);
 
+/* Function07's selector: an operation in the high 16 bits, an element width
+ * in bytes in the low 16. QUORLIN_SELECTOR(4, QUORLIN_ADD) adds to 32-bit
+ * elements. */
+enum QuorlinOperation {
+  QUORLIN_XOR = 1,
+  QUORLIN_ADD = 2,
+  QUORLIN_SUB = 3,
+  QUORLIN_ROL = 4,
+  QUORLIN_ROR = 5,
+  QUORLIN_NEG = 6,
+  QUORLIN_NOT = 7,
+  QUORLIN_INC = 8,
+  QUORLIN_DEC = 9
+};
+#define QUORLIN_SELECTOR(width, operation) \
+  (((uint32_t)(operation) << 16) | ((uint32_t)(width)&0xFFFFu))
+
 /*
  * Keyed transform. selector holds the element width w in bits 0-15 (1, 2, 4
  * or 8 bytes) and the operation in bits 16-31: 1 XOR, 2 ADD, 3 SUB, 4 ROL,
