@@ -19,6 +19,10 @@ extern const uint32_t CrcTable[256];
  * stores their XOR back. Count 0 reads and writes nothing. */
 void QUORLIN_REGCALL TwoLaneCrc(uint32_t *running, const void *data, uint32_t count);
 
+/* The same by carry-less multiplication (PCLMULQDQ, SSSE3, SSE4.1); native
+ * build only. Short counts go to TwoLaneCrc. */
+void QUORLIN_REGCALL TwoLaneCrcClmul(uint32_t *running, const void *data, uint32_t count);
+
 #ifdef __cplusplus
 }
 #endif

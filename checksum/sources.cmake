@@ -1,1 +1,2 @@
-quorlin_sources(SCALAR checksum/crc_table.c checksum/two_lane_crc.cpp)
+quorlin_sources(SCALAR checksum/crc_table.c checksum/two_lane_crc.cpp
+                CLMUL checksum/two_lane_crc_clmul.cpp)
