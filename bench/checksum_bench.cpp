@@ -1,6 +1,9 @@
-// Function03 beside the CRC a user would write instead: one lane, one table
-// lookup per byte, each step waiting for the last; and zlib's crc32, the other
-// bit order with the same per-byte work but its own tuned loop.
+// Function03 and each candidate beside the CRCs a user would call instead:
+// ISA-L's crc32_ieee, the lanes' own polynomial and bit order folded by
+// carry-less multiplication; zlib's crc32, the other bit order in a tuned
+// table loop; and one lane with one table lookup per byte, each step waiting
+// for the last.
+#include <isa-l/crc.h>
 #include <zlib.h>
 
 #include <vector>
@@ -13,7 +16,7 @@
 
 namespace {
 
-const int64_t kSizes[] = {255, 4096, 1 << 20};
+const int64_t kSizes[] = {256, 4096, 65536, 1 << 20};
 
 void Checksum(benchmark::State &state, CrcRoutine crc, const char *label) {
   const size_t n = static_cast<size_t>(state.range(0));
@@ -34,6 +37,10 @@ void OneLaneCrc(uint32_t *running, const void *data, uint32_t count) {
   *running = crc;
 }
 
+void IsalCrc32Ieee(uint32_t *running, const void *data, uint32_t count) {
+  *running = crc32_ieee(*running, static_cast<const unsigned char *>(data), count);
+}
+
 void ZlibCrc32(uint32_t *running, const void *data, uint32_t count) {
   *running = static_cast<uint32_t>(crc32(*running, static_cast<const Bytef *>(data), count));
 }
@@ -48,6 +55,7 @@ const bool registered = [] {
   }
   add("Function03", Function03, "export");
   add("one-lane table", OneLaneCrc, "peer");
+  add("ISA-L crc32_ieee", IsalCrc32Ieee, "peer");
   add("zlib crc32", ZlibCrc32, "peer");
   return true;
 }();

@@ -1,8 +1,12 @@
-// The two-lane CRC against a bitwise model that owes nothing to the table.
+// Every CRC candidate against a bitwise model that owes nothing to the table,
+// over data that starts at any offset of a buffer exactly as long as the
+// input, so that ASan sees any read past either end.
 #include <vector>
 
 #include "checksum/crc.h"
+#include "frame/dispatch.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/support/cpu.h"
 
 namespace {
 uint32_t BitwiseStep(uint32_t lane, uint8_t byte) {
@@ -15,19 +19,26 @@ uint32_t BitwiseStep(uint32_t lane, uint8_t byte) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   quorlin_fuzz::FuzzInput input(data, size);
   const uint32_t start = input.Take<uint32_t>();
-  const std::vector<uint8_t> bytes(input.rest(), input.rest() + input.rest_size());
+  const uint8_t skip = input.Take<uint8_t>();
+  const std::vector<uint8_t> buffer(input.rest(), input.rest() + input.rest_size());
+  const size_t from = buffer.empty() ? 0 : skip % (buffer.size() + 1);
+  const uint8_t *bytes = buffer.data() + from;
+  const uint32_t count = static_cast<uint32_t>(buffer.size() - from);
   uint32_t even = start, odd = start;
-  for (size_t i = 0; i < bytes.size(); ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     if (i % 2 == 0)
       even = BitwiseStep(even, bytes[i]);
     else
       odd = BitwiseStep(odd, bytes[i]);
   }
-  uint32_t running = start;
-  TwoLaneCrc(&running, bytes.data(), static_cast<uint32_t>(bytes.size()));
-  FUZZ_CHECK(running == (bytes.empty() ? start : (even ^ odd)));
+  const uint32_t expected = count == 0 ? start : (even ^ odd);
+  for (const Candidate *candidate : quorlin_test::RunnableCandidates(kSlotCrc)) {
+    uint32_t running = start;
+    quorlin_test::As<CrcRoutine>(candidate)(&running, bytes, count);
+    FUZZ_CHECK(running == expected);
+  }
   uint32_t exported = start;
-  Function03(&exported, bytes.data(), static_cast<uint32_t>(bytes.size()));
-  FUZZ_CHECK(exported == running);
+  Function03(&exported, bytes, count);
+  FUZZ_CHECK(exported == expected);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "frame/dispatch.h"
@@ -74,27 +75,43 @@ TEST_P(Crc, GivesTheWorkedValues) {
   }
 }
 
+// Start values with the top bit set or clear, all ones, and a mixed one:
+// the start enters the first steps of both lanes.
+constexpr uint32_t kStarts[] = {0, 0xFFFFFFFF, 0x80000000, 0x9E3779B9};
+
 // Each lane against its own bitwise model, over sizes that end on either
-// lane and at every alignment of a 16-bit fetch; only the 4 bytes of the
-// running value are written.
+// lane and cross every block a candidate works in, at every alignment
+// within 64 bytes; only the 4 bytes of the running value are written.
 TEST_P(Crc, MatchesTheBitwiseLanes) {
   for (uint32_t n = 0; n <= 300; ++n) {
     const std::vector<uint8_t> bytes = RandomBytes(n, n + 1);
-    const uint32_t start = n * 0x9E3779B9u;
-    for (size_t align = 0; align < 4; ++align) {
-      GuardedBuffer data(n, align), running(4);
-      if (n != 0) std::memcpy(data.data(), bytes.data(), n);
-      std::memcpy(running.data(), &start, 4);
-      As<CrcRoutine>(GetParam())(reinterpret_cast<uint32_t *>(running.data()), data.data(), n);
-      uint32_t result;
-      std::memcpy(&result, running.data(), 4);
-      ASSERT_EQ(result, TwoLaneModel(start, bytes.data(), n)) << "n=" << n << " align " << align;
-      ASSERT_TRUE(running.GuardsIntact() && data.GuardsIntact());
+    for (uint32_t start : kStarts) {
+      const uint32_t expected = TwoLaneModel(start, bytes.data(), n);
+      for (size_t align = 0; align < 64; ++align) {
+        GuardedBuffer data(n, align), running(4);
+        if (n != 0) std::memcpy(data.data(), bytes.data(), n);
+        std::memcpy(running.data(), &start, 4);
+        As<CrcRoutine>(GetParam())(reinterpret_cast<uint32_t *>(running.data()), data.data(), n);
+        uint32_t result;
+        std::memcpy(&result, running.data(), 4);
+        ASSERT_EQ(result, expected) << "n=" << n << " align " << align << " start " << start;
+        ASSERT_TRUE(running.GuardsIntact() && data.GuardsIntact());
+      }
     }
   }
-  const std::vector<uint8_t> large = RandomBytes(1 << 20, 9);
-  EXPECT_EQ(Run(0x12345678, large.data(), 1 << 20),
-            TwoLaneModel(0x12345678, large.data(), 1 << 20));
+}
+
+// Longer runs of whole rounds, each followed by every kind of tail.
+TEST_P(Crc, MatchesTheBitwiseLanesOnLongData) {
+  const std::vector<uint8_t> large = RandomBytes((1 << 20) + 64, 9);
+  for (uint32_t n :
+       {511u, 512u, 513u, 1023u, 1024u, 1031u, 1055u, 4095u, 4096u, 4097u, 65567u, 1u << 20}) {
+    for (size_t align : {0, 1, 15, 33, 63}) {
+      const uint32_t start = kStarts[(n + align) % 4];
+      ASSERT_EQ(Run(start, large.data() + align, n), TwoLaneModel(start, large.data() + align, n))
+          << "n=" << n << " align " << align;
+    }
+  }
 }
 
 // Bytes equal pair by pair drive both lanes alike, whatever the start.
@@ -124,13 +141,20 @@ TEST_P(Crc, CountZeroTouchesNothing) {
   EXPECT_EQ(Run(0xDEADBEEF, nullptr, 0), 0xDEADBEEFu);
 }
 
-// Data that ends at an inaccessible page, and data that starts just after one.
+// Data that ends at an inaccessible page, and data that starts just after
+// one, with the other end at every alignment within 64 bytes; each count
+// range crosses the short path, the blocks and the tails.
 TEST_P(Crc, ReadsNothingOutsideTheData) {
   FencedPages pages(8192);
-  for (uint32_t n : {1u, 2u, 3u, 255u, 256u, 4095u}) {
+  std::vector<uint32_t> counts;
+  for (uint32_t n = 1; n <= 320; ++n) counts.push_back(n);
+  for (uint32_t n = 4032; n <= 4160; ++n) counts.push_back(n);
+  counts.push_back(8192);
+  for (uint32_t n : counts) {
     for (uint8_t *data : {pages.EndingAtFence(n), pages.StartingAfterFence(n)}) {
-      std::memset(data, 0x61, n);
-      EXPECT_EQ(Run(7, data, n), TwoLaneModel(7, data, n)) << "n=" << n;
+      const std::vector<uint8_t> bytes = RandomBytes(n, n);
+      std::memcpy(data, bytes.data(), n);
+      ASSERT_EQ(Run(7, data, n), TwoLaneModel(7, bytes.data(), n)) << "n=" << n;
     }
   }
 }
