@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "frame/dispatch.h"
 #include "tests/support/cpu.h"
