@@ -63,24 +63,22 @@ struct Blocks {
   __m128i even, odd;
 };
 
-inline Blocks Split(const uint8_t *p, __m128i order) {
-  const __m128i first =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), order);
-  const __m128i second =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)), order);
-  return {_mm_unpackhi_epi64(second, first), _mm_unpacklo_epi64(second, first)};
-}
-
-// The round loop splits without moving qwords across halves: a 16-byte
-// chunk shuffled by kEvenHigh holds its even bytes in the high half and its
-// odd bytes in the low half, one shuffled by kOddHigh the other way round,
-// and the chunks alternate. A blend of two neighbours is then a whole lane
-// block: chunks 2k and 2k + 1 give the even lane's block k, chunks 2k + 1
-// and 2k + 2 the odd lane's, so the odd lane runs 16 bytes behind.
 inline __m128i Chunk(const uint8_t *p, __m128i order) {
   return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), order);
 }
 
+inline Blocks Split(const uint8_t *p, __m128i order) {
+  const __m128i first = Chunk(p, order), second = Chunk(p + 16, order);
+  return {_mm_unpackhi_epi64(second, first), _mm_unpacklo_epi64(second, first)};
+}
+
+// The round loop splits without moving qwords across halves, which would
+// keep the shuffle unit as busy as the multiplier: chunks of 16 bytes are
+// shuffled alternately with their even bytes into the high half and their
+// odd bytes into the low half, and the other way round. A blend of two
+// neighbours is then a whole lane block: chunks 2k and 2k + 1 give the even
+// lane's block k, chunks 2k + 1 and 2k + 2 the odd lane's, so the odd lane
+// runs 16 bytes behind.
 // The high half of `high`, the low half of `low`.
 inline __m128i Join(__m128i high, __m128i low) { return _mm_blend_epi16(low, high, 0xF0); }
 
@@ -105,7 +103,8 @@ inline uint32_t Reduce(__m128i x) {
                                _mm_cvtsi128_si32(_mm_clmulepi64_si128(q, barrett, 0x10)));
 }
 
-// Bytes 0-15: left-shift pattern source; 16-31 identity; 32-47 zeroing.
+// Byte shuffles: the 16 bytes from offset 16 - r move a register up by r
+// bytes; those from offset 32 - r move its top r bytes to the bottom.
 alignas(16) constexpr uint8_t kShiftPatterns[48] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
     0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
@@ -135,8 +134,8 @@ inline uint32_t Step(uint32_t lane, uint8_t byte) {
 
 }  // namespace
 
-// Below this the table routine is as quick, and the block path needs one
-// whole 16-byte block per lane.
+// The block path needs one whole 16-byte block per lane; shorter data goes
+// through the table routine, which is about as quick there.
 constexpr uint32_t kShortestFolded = 32;
 
 extern "C" void QUORLIN_REGCALL TwoLaneCrcClmul(uint32_t *running, const void *data,
@@ -150,14 +149,13 @@ extern "C" void QUORLIN_REGCALL TwoLaneCrcClmul(uint32_t *running, const void *d
   // the even lane at the end.
   const uint32_t paired = count & ~uint32_t{1};
   const uint8_t *const end = p + paired;
-  const __m128i order = _mm_setr_epi8(15, 13, 11, 9, 7, 5, 3, 1, 14, 12, 10, 8, 6, 4, 2, 0);
+  const __m128i even_high = _mm_setr_epi8(15, 13, 11, 9, 7, 5, 3, 1, 14, 12, 10, 8, 6, 4, 2, 0);
   const __m128i fold128 = FoldBy<128>();
   // The start value enters as the lanes' first 32 message bits.
   const __m128i start = _mm_set_epi32(static_cast<int>(*running), 0, 0, 0);
 
   __m128i even, odd;
   if (paired >= 144) {
-    const __m128i even_high = order;
     const __m128i odd_high = _mm_setr_epi8(14, 12, 10, 8, 6, 4, 2, 0, 15, 13, 11, 9, 7, 5, 3, 1);
     __m128i carry = Chunk(p, even_high);
     __m128i c1 = Chunk(p + 16, odd_high), c2 = Chunk(p + 32, even_high);
@@ -203,19 +201,19 @@ extern "C" void QUORLIN_REGCALL TwoLaneCrcClmul(uint32_t *running, const void *d
     even = Extend8(even, carry, fold128);
     p += 16;
   } else {
-    const Blocks b = Split(p, order);
+    const Blocks b = Split(p, even_high);
     even = _mm_xor_si128(b.even, start);
     odd = _mm_xor_si128(b.odd, start);
     p += 32;
   }
   for (; end - p >= 32; p += 32) {
-    const Blocks b = Split(p, order);
+    const Blocks b = Split(p, even_high);
     even = _mm_xor_si128(Fold(even, fold128), b.even);
     odd = _mm_xor_si128(Fold(odd, fold128), b.odd);
   }
   if (const int left = static_cast<int>(end - p) / 2; left != 0) {
     // The last 32 bytes end where the pairs end, so all of them are data.
-    const Blocks last = Split(end - 32, order);
+    const Blocks last = Split(end - 32, even_high);
     even = Extend(even, last.even, left, fold128);
     odd = Extend(odd, last.odd, left, fold128);
   }
