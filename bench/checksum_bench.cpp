@@ -37,6 +37,20 @@ void OneLaneCrc(uint32_t *running, const void *data, uint32_t count) {
   *running = crc;
 }
 
+// The two lanes one table lookup per byte each, as the DLL's first TwoLaneCrc
+// ran them: the base of the table routine's gain.
+void TwoLanesByteSteps(uint32_t *running, const void *data, uint32_t count) {
+  if (count == 0) return;
+  const auto *bytes = static_cast<const uint8_t *>(data);
+  uint32_t even = *running, odd = even;
+  for (uint32_t i = 0; i + 1 < count; i += 2) {
+    even = (even << 8) ^ CrcTable[(even >> 24) ^ bytes[i]];
+    odd = (odd << 8) ^ CrcTable[(odd >> 24) ^ bytes[i + 1]];
+  }
+  if (count % 2 != 0) even = (even << 8) ^ CrcTable[(even >> 24) ^ bytes[count - 1]];
+  *running = even ^ odd;
+}
+
 void IsalCrc32Ieee(uint32_t *running, const void *data, uint32_t count) {
   *running = crc32_ieee(*running, static_cast<const unsigned char *>(data), count);
 }
@@ -54,6 +68,7 @@ const bool registered = [] {
     add(c->name, quorlin_test::As<CrcRoutine>(c), "candidate");
   }
   add("Function03", Function03, "export");
+  add("two lanes, byte steps", TwoLanesByteSteps, "peer");
   add("one-lane table", OneLaneCrc, "peer");
   add("ISA-L crc32_ieee", IsalCrc32Ieee, "peer");
   add("zlib crc32", ZlibCrc32, "peer");
