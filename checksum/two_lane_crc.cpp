@@ -44,45 +44,52 @@ inline uint32_t Load32(const uint8_t *p) {
 
 inline uint32_t Byte(uint32_t word, int index) { return (word >> (8 * index)) & 0xFF; }
 
-// Eight lane bytes at once. The lane's first four bytes are the low and
-// third bytes of `first` and `second` (the lane reads every other byte);
-// they meet the lane value's four bytes, top byte first, and each result
-// carries seven to four more steps. The last four come from `third` and
-// `fourth` and carry three to none. `shift` is 0 for the even lane and 8
-// for the odd one.
+// Eight steps of one lane, over the low and third bytes of four words in
+// turn. The first four bytes meet the lane value's four bytes, top byte
+// first, and each carries seven to four more steps; the last four carry
+// three to none. The lookups depend only on the lane value the round
+// started from, not on each other.
 inline uint32_t EightSteps(uint32_t lane, uint32_t first, uint32_t second, uint32_t third,
-                           uint32_t fourth, int shift) {
+                           uint32_t fourth) {
   const auto &t = kSlices.entry;
-  first >>= shift;
-  second >>= shift;
-  third >>= shift;
-  fourth >>= shift;
   return t[7][(lane >> 24) ^ (first & 0xFF)] ^ t[6][Byte(lane ^ first, 2)] ^
          t[5][Byte(lane >> 8 ^ second, 0)] ^ t[4][Byte(lane ^ (second >> 16), 0)] ^
          t[3][Byte(third, 0)] ^ t[2][Byte(third, 2)] ^ t[1][Byte(fourth, 0)] ^
          t[0][Byte(fourth, 2)];
 }
 
+// The XOR of the two bytes of each 16-bit half, in its low byte.
+inline uint32_t PairSums(uint32_t word) { return word ^ (word >> 8); }
+
 }  // namespace
 
-// Sixteen bytes per round, eight to each lane, every lane byte through its
-// own slice so that the lookups of a round depend only on the lane values
-// the round started from; the rest one pair at a time.
+// A lane's value is linear in its start value and its bytes: it is
+// start * x^(8n) + bytes * x^32 modulo the polynomial, n bytes. So the XOR
+// of two lanes of equal length is one lane over the XOR of their bytes,
+// with the start values cancelled. With an even count that is one lane of
+// count / 2 bytes, data[2i] ^ data[2i + 1], from 0. With an odd count the
+// even lane has one byte more: its first byte, stepped from the start
+// value, leaves step(V, data[0]) ^ V for the pairs that follow it (the
+// start's x^(8n) terms of both lanes end there), and the pairs are then
+// data[2i + 1] ^ data[2i + 2]. That halves the table lookups; sixteen bytes
+// a round go through eight slices.
 extern "C" void QUORLIN_REGCALL TwoLaneCrc(uint32_t *running, const void *data, uint32_t count) {
   if (count == 0) return;  // the addresses may then be anything
   const uint8_t *bytes = static_cast<const uint8_t *>(data);
-  uint32_t even = *running, odd = even;
-  const uint8_t *const rounds_end = bytes + (count & ~uint32_t{15});
+  uint32_t lane = 0;
+  if (count % 2 != 0) {
+    const uint32_t start = *running;
+    lane = Step(start, bytes[0]) ^ start;
+    ++bytes;
+  }
+  const uint32_t pairs = count / 2;
+  const uint8_t *const rounds_end = bytes + 2 * (pairs & ~uint32_t{7});
   for (; bytes != rounds_end; bytes += 16) {
-    const uint32_t w0 = Load32(bytes), w1 = Load32(bytes + 4);
-    const uint32_t w2 = Load32(bytes + 8), w3 = Load32(bytes + 12);
-    even = EightSteps(even, w0, w1, w2, w3, 0);
-    odd = EightSteps(odd, w0, w1, w2, w3, 8);
+    lane = EightSteps(lane, PairSums(Load32(bytes)), PairSums(Load32(bytes + 4)),
+                      PairSums(Load32(bytes + 8)), PairSums(Load32(bytes + 12)));
   }
-  for (uint32_t pair = 0; pair < (count & 15) / 2; ++pair) {
-    even = Step(even, bytes[2 * pair]);
-    odd = Step(odd, bytes[2 * pair + 1]);
+  for (uint32_t pair = 0; pair < pairs % 8; ++pair) {
+    lane = Step(lane, bytes[2 * pair] ^ bytes[2 * pair + 1]);
   }
-  if (count % 2 != 0) even = Step(even, bytes[(count & 15) - 1]);
-  *running = even ^ odd;
+  *running = lane;
 }
