@@ -1,6 +1,8 @@
-#include "checksum/crc.h"
+#include "checksum/pair_lane.h"
 
 namespace {
+
+using quorlin_crc::Step;
 
 constexpr uint32_t kPolynomial = 0x04C11DB7;
 
@@ -31,10 +33,6 @@ constexpr Slices MakeSlices() {
 constexpr Slices kSlices = MakeSlices();
 static_assert(kSlices.entry[0][1] == 0x04C11DB7 && kSlices.entry[0][255] == 0xB1F740B4,
               "slice 0 must be the CRC table");
-
-inline uint32_t Step(uint32_t lane, uint8_t byte) {
-  return (lane << 8) ^ CrcTable[(lane >> 24) ^ byte];
-}
 
 inline uint32_t Load32(const uint8_t *p) {
   uint32_t v;
@@ -76,12 +74,7 @@ inline uint32_t PairSums(uint32_t word) { return word ^ (word >> 8); }
 extern "C" void QUORLIN_REGCALL TwoLaneCrc(uint32_t *running, const void *data, uint32_t count) {
   if (count == 0) return;  // the addresses may then be anything
   const uint8_t *bytes = static_cast<const uint8_t *>(data);
-  uint32_t lane = 0;
-  if (count % 2 != 0) {
-    const uint32_t start = *running;
-    lane = Step(start, bytes[0]) ^ start;
-    ++bytes;
-  }
+  uint32_t lane = quorlin_crc::PairLaneStart(*running, &bytes, count);
   const uint32_t pairs = count / 2;
   const uint8_t *const rounds_end = bytes + 2 * (pairs & ~uint32_t{7});
   for (; bytes != rounds_end; bytes += 16) {

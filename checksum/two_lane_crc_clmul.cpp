@@ -4,7 +4,7 @@
 // into four 128-bit remainders and reduced once at the end.
 #include <immintrin.h>
 
-#include "checksum/crc.h"
+#include "checksum/pair_lane.h"
 
 namespace {
 
@@ -109,10 +109,6 @@ inline __m128i Extend(__m128i x, __m128i last, int r, __m128i fold128) {
                        Fold(out_of_top, fold128));
 }
 
-inline uint32_t Step(uint32_t lane, uint8_t byte) {
-  return (lane << 8) ^ CrcTable[(lane >> 24) ^ byte];
-}
-
 }  // namespace
 
 // The block path needs one whole 16-byte block of message; shorter data
@@ -126,14 +122,7 @@ extern "C" void QUORLIN_REGCALL TwoLaneCrcClmul(uint32_t *running, const void *d
     return;
   }
   const uint8_t *p = static_cast<const uint8_t *>(data);
-  // With an odd count the even lane's first byte comes first (see the table
-  // routine); the message then starts from what it leaves.
-  uint32_t lane = 0;
-  if (count % 2 != 0) {
-    const uint32_t start = *running;
-    lane = Step(start, p[0]) ^ start;
-    ++p;
-  }
+  const uint32_t lane = quorlin_crc::PairLaneStart(*running, &p, count);
   const uint8_t *const end = p + (count & ~uint32_t{1});
   const __m128i fold128 = FoldBy<128>();
   // A start value enters as the message's first 32 bits.
