@@ -27,12 +27,8 @@ TEST(LivePlatform, DecidesAsTheProcessorsFeaturesSay) {
     expected = kVerdictNoSse2;
   }
   EXPECT_EQ(LiveAttachPlatform.id_bit_toggles(), 1);
-  Routine table[kSlotCount];
-  std::memcpy(table, DispatchTable, sizeof table);
-  int have_mmx, have_sse2;
-  EXPECT_EQ(DetectProcessor(&LiveAttachPlatform, table, Candidates, CandidateCount, &have_mmx,
-                            &have_sse2),
-            expected);
+  EXPECT_EQ(f.cpuid, 1);
+  EXPECT_EQ(ThreeDNowVerdict(&f), expected);
 }
 
 TEST(LivePlatform, TimeStampCounterAdvances) {
@@ -140,7 +136,8 @@ TEST(SimulatedAttach, EverySlotGivesWhatItsDefaultGives) {
   std::memcpy(table, DispatchTable, sizeof table);
   alignas(16) static uint8_t work_area[kWorkAreaSize];
   const AttachPlatform platform = OnTimedProcessor(LiveAttachPlatform);
-  RunAttach(&platform, table, list.data(), count, work_area);
+  const AttachContext context = ThreeDNowAttach(&platform, table, list.data(), count, work_area);
+  RunAttach(&context);
 
   const Candidate *sse2 = FindVariant(list.data(), count, kSlotNormalize, kVariantSse2);
   const Candidate *normalizer = FindVariant(list.data(), count, kSlotNormalize, kVariantScalar);
@@ -148,7 +145,9 @@ TEST(SimulatedAttach, EverySlotGivesWhatItsDefaultGives) {
     ASSERT_EQ(table[kSlotNormalize], sse2->routine);
     ExpectSameNormalize(As<NormalizeRoutine>(sse2), As<NormalizeRoutine>(normalizer), sse2->name);
   }
-  for (uint8_t slot : SelectionSlots) {
+  for (const TimedJob &job : TimedJobs) {
+    if (job.native_only) continue;
+    const uint8_t slot = job.slot;
     const Candidate *held = FindCandidate(table[slot]);
     const Candidate *fallback = FindVariant(list.data(), count, slot, kVariantScalar);
     if (fallback == nullptr) {
