@@ -13,11 +13,11 @@ constexpr TimedJob TransformJob(int t, int k, bool native_only) {
   return {Transform(t, k), kJobTransform, native_only};
 }
 
-#define QUORLIN_WIDTH_JOBS(t)                                                            \
-  TransformJob(t, QUORLIN_XOR, false), TransformJob(t, QUORLIN_SUB, false),              \
-      TransformJob(t, QUORLIN_ADD, false), TransformJob(t, QUORLIN_INC, false),          \
-      TransformJob(t, QUORLIN_DEC, false), TransformJob(t, QUORLIN_ROL, true),           \
-      TransformJob(t, QUORLIN_ROR, true), TransformJob(t, QUORLIN_NEG, true),            \
+#define QUORLIN_WIDTH_JOBS(t)                                                   \
+  TransformJob(t, QUORLIN_XOR, false), TransformJob(t, QUORLIN_SUB, false),     \
+      TransformJob(t, QUORLIN_ADD, false), TransformJob(t, QUORLIN_INC, false), \
+      TransformJob(t, QUORLIN_DEC, false), TransformJob(t, QUORLIN_ROL, true),  \
+      TransformJob(t, QUORLIN_ROR, true), TransformJob(t, QUORLIN_NEG, true),   \
       TransformJob(t, QUORLIN_NOT, true)
 
 // Where the move, compare, search and CRC jobs read and write in the work
@@ -90,8 +90,7 @@ void FillSample(const AttachPlatform *platform, uint8_t *work_area) {
   }
 }
 
-int64_t TimeVariant(const AttachPlatform *platform, TransformRoutine candidate,
-                    uint8_t *scratch) {
+int64_t TimeVariant(const AttachPlatform *platform, TransformRoutine candidate, uint8_t *scratch) {
   const uint64_t start = platform->read_time_stamp();
   for (int i = 0; i < kTransformCalls; ++i) {
     candidate(CrcTable, scratch, kTransformCount, kSampleOperand);
@@ -131,8 +130,8 @@ int64_t TimeJob(const AttachPlatform *platform, const Candidate &candidate, uint
 }
 
 // The DLL's timing: a block per variant, each running its jobs in order.
-void RunThreeDNowBlocks(const AttachContext *context, const CpuFeatures *features,
-                        uint8_t *scratch, TimingCells cells) {
+void RunThreeDNowBlocks(const AttachContext *context, const CpuFeatures *features, uint8_t *scratch,
+                        TimingCells cells) {
   const bool vectors = ThreeDNowRuleTimes(features) != 0;
   for (uint8_t variant : kThreeDNowBlocks) {
     if (variant != kVariantScalar && !vectors) break;
@@ -158,8 +157,7 @@ void RunNativeRounds(const AttachContext *context, const CpuFeatures *features, 
       for (uint32_t i = 0; i < context->count; ++i) {
         const Candidate &c = context->candidates[i];
         if (c.slot != job.slot || !Runs(features, c)) continue;
-        const int64_t ticks =
-            TimeJob(context->platform, c, job.kind, context->work_area, scratch);
+        const int64_t ticks = TimeJob(context->platform, c, job.kind, context->work_area, scratch);
         if (ticks < cells[j][c.variant]) cells[j][c.variant] = ticks;
       }
     }
@@ -169,8 +167,7 @@ void RunNativeRounds(const AttachContext *context, const CpuFeatures *features, 
 // The slots the features decide alone. The 3DNow! rule gives the normaliser
 // its MMX variant on MMX with 3DNow!, its SSE2 one where it times. Natively
 // a slot no job times takes its last runnable row: the widest instruction set.
-void ChooseByFeatures(const AttachContext *context, const CpuFeatures *features,
-                      Routine *table) {
+void ChooseByFeatures(const AttachContext *context, const CpuFeatures *features, Routine *table) {
   if (context->rule == kRuleThreeDNow) {
     const AttachVerdict verdict = ThreeDNowVerdict(features);
     const Candidate *mmx = RunnableVariant(context, features, kSlotNormalize, kVariantMmx);
@@ -199,9 +196,8 @@ bool RuleTimes(const AttachContext *context, const CpuFeatures *features) {
 // what the table holds.
 void FillDefaults(const AttachContext *context, Routine *table) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    const Candidate *c =
-        FindVariant(context->candidates, context->count, static_cast<uint8_t>(slot),
-                    kVariantScalar);
+    const Candidate *c = FindVariant(context->candidates, context->count,
+                                     static_cast<uint8_t>(slot), kVariantScalar);
     table[slot] = c != nullptr ? c->routine : context->table[slot];
   }
 }
@@ -275,8 +271,7 @@ const Candidate *FindVariant(const Candidate *candidates, uint32_t count, uint8_
   return nullptr;
 }
 
-void TimeCandidates(const AttachContext *context, const CpuFeatures *features,
-                    TimingCells cells) {
+void TimeCandidates(const AttachContext *context, const CpuFeatures *features, TimingCells cells) {
   FillSample(context->platform, context->work_area);
   ClearCells(cells);
   uint8_t scratch[kTransformCount];
@@ -337,15 +332,21 @@ void RunAttach(const AttachContext *context) {
 
 void InspectSelection(TimingCells cells, Routine chosen[kSlotCount]) {
   alignas(16) static uint8_t work_area[kWorkAreaSize];
-  const AttachContext context = {&LiveAttachPlatform, Candidates, CandidateCount,
-                                 LiveSelectionRule(), DispatchTable, work_area, 1};
+  const AttachContext context = {
+      &LiveAttachPlatform, Candidates, CandidateCount, LiveSelectionRule(), DispatchTable,
+      work_area,           1};
   const CpuFeatures features = DecodeCpuFeatures(&LiveAttachPlatform);
   Decide(&context, &features, cells, chosen);
 }
 
 void AttachProcess(void) {
-  const AttachContext context = {&LiveAttachPlatform, Candidates, CandidateCount,
-                                 LiveSelectionRule(), DispatchTable, WorkArea, 0};
+  const AttachContext context = {&LiveAttachPlatform,
+                                 Candidates,
+                                 CandidateCount,
+                                 LiveSelectionRule(),
+                                 DispatchTable,
+                                 WorkArea,
+                                 0};
   RunAttach(&context);
 }
 

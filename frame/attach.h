@@ -39,8 +39,7 @@ const Candidate *FindVariant(const Candidate *candidates, uint32_t count, uint8_
  * runs the scalar, MMX and SSE2 blocks, the MMX and SSE2 ones only where
  * ThreeDNowRuleTimes; the native rule runs a few rounds of every job whose
  * slot has two runnable candidates and keeps each candidate's minimum. */
-void TimeCandidates(const AttachContext *context, const CpuFeatures *features,
-                    TimingCells cells);
+void TimeCandidates(const AttachContext *context, const CpuFeatures *features, TimingCells cells);
 
 /* The 3DNow! rule's choice for one slot, which holds the scalar default when it runs. */
 void ChooseFastest(int64_t sse2_time, int64_t mmx_time, int64_t scalar_time, Routine sse2,

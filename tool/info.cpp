@@ -15,8 +15,7 @@ const char *const kSlotNames[] = {"Function03 crc",       "Function01 search", "
 // Indexed by QuorlinOperation - QUORLIN_XOR.
 const char *const kOperations[] = {"xor", "add", "sub", "rol", "ror", "neg", "not", "inc", "dec"};
 const int kWidths[] = {1, 2, 4, 8};
-const char *const kVariantNames[kVariantCount] = {"scalar", "mmx",   "sse2",
-                                                  "avx2",   "clmul", "adx"};
+const char *const kVariantNames[kVariantCount] = {"scalar", "mmx", "sse2", "avx2", "clmul", "adx"};
 
 std::string SlotName(int slot) {
   if (slot < kSlotTransform) return kSlotNames[slot];

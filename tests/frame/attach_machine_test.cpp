@@ -127,6 +127,53 @@ void ExpectSameNormalize(NormalizeRoutine chosen, NormalizeRoutine fallback, con
   }
 }
 
+void ExpectSameCrc(CrcRoutine chosen, CrcRoutine fallback, const char *name) {
+  for (uint32_t n : {0u, 1u, 2u, 15u, 16u, 63u, 64u, 255u, 1024u, 4099u}) {
+    const std::vector<uint8_t> data = RandomBytes(n + 1, n + 3);
+    for (uint32_t start : {0u, 0xFFFFFFFFu, 0x12345678u}) {
+      uint32_t a = start, b = start;
+      chosen(&a, data.data() + 1, n);
+      fallback(&b, data.data() + 1, n);
+      ASSERT_EQ(a, b) << name << " n=" << n << " start " << start;
+    }
+  }
+}
+
+// The native rule on this processor, its features and clock live, over the
+// whole candidate list: every slot holds a candidate of its own that runs
+// here and gives what the slot's default gives.
+TEST(NativeAttach, EverySlotHoldsARunnableCandidateThatGivesWhatItsDefaultGives) {
+  Routine table[kSlotCount];
+  std::memcpy(table, DispatchTable, sizeof table);
+  alignas(16) static uint8_t work_area[kWorkAreaSize];
+  const AttachContext context = {
+      &LiveAttachPlatform, Candidates, CandidateCount, kRuleFastestRunnable, table, work_area, 0};
+  RunAttach(&context);
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const Candidate *held = FindCandidate(table[slot]);
+    const Candidate *fallback =
+        FindVariant(Candidates, CandidateCount, static_cast<uint8_t>(slot), kVariantScalar);
+    ASSERT_NE(held, nullptr) << "slot " << slot;
+    ASSERT_NE(fallback, nullptr) << "slot " << slot;
+    ASSERT_EQ(held->slot, slot) << held->name;
+    ASSERT_TRUE(CpuCanRun(held->needs)) << held->name;
+    if (held == fallback) continue;
+    if (slot == kSlotCrc) {
+      ExpectSameCrc(As<CrcRoutine>(held), As<CrcRoutine>(fallback), held->name);
+    } else if (slot == kSlotMove) {
+      ExpectSameMove(As<MoveRoutine>(held), As<MoveRoutine>(fallback), held->name);
+    } else if (slot == kSlotCompare) {
+      ExpectSameCompare(As<CompareRoutine>(held), As<CompareRoutine>(fallback), held->name);
+    } else if (slot == kSlotSearch) {
+      ExpectSameSearch(As<SearchRoutine>(held), As<SearchRoutine>(fallback), held->name);
+    } else if (slot == kSlotNormalize) {
+      ExpectSameNormalize(As<NormalizeRoutine>(held), As<NormalizeRoutine>(fallback), held->name);
+    } else if (slot >= kSlotTransform) {
+      ExpectSameTransform(As<TransformRoutine>(held), As<TransformRoutine>(fallback), held->name);
+    }
+  }
+}
+
 // A full attach as a processor with MMX, 3DNow!, SSE and SSE2 runs it, timed
 // for real here, then every timed slot against its default.
 TEST(SimulatedAttach, EverySlotGivesWhatItsDefaultGives) {

@@ -366,7 +366,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Processor{
             "NoCpuid", false, kMmx | kSse | kSse2, 0x80000008, k3dNow, kVerdictNoCpuid, -1, {}},
-        Processor{"NoMmx", true, kSse | kSse2, 0x80000008, k3dNow, kVerdictNoMmx, -1, {0, 1, 0x80000000, 0x80000001}},
+        Processor{"NoMmx",
+                  true,
+                  kSse | kSse2,
+                  0x80000008,
+                  k3dNow,
+                  kVerdictNoMmx,
+                  -1,
+                  {0, 1, 0x80000000, 0x80000001}},
         Processor{"MmxWithoutExtendedLeaf",
                   true,
                   kMmx | kSse | kSse2,
