@@ -139,6 +139,24 @@ void ExpectSameCrc(CrcRoutine chosen, CrcRoutine fallback, const char *name) {
   }
 }
 
+// The slot's own comparison of a candidate with its default (the
+// exponentiation's candidates are compared in the bignum tests).
+void ExpectSameAsDefault(int slot, const Candidate *held, const Candidate *fallback) {
+  if (slot == kSlotCrc) {
+    ExpectSameCrc(As<CrcRoutine>(held), As<CrcRoutine>(fallback), held->name);
+  } else if (slot == kSlotMove) {
+    ExpectSameMove(As<MoveRoutine>(held), As<MoveRoutine>(fallback), held->name);
+  } else if (slot == kSlotCompare) {
+    ExpectSameCompare(As<CompareRoutine>(held), As<CompareRoutine>(fallback), held->name);
+  } else if (slot == kSlotSearch) {
+    ExpectSameSearch(As<SearchRoutine>(held), As<SearchRoutine>(fallback), held->name);
+  } else if (slot == kSlotNormalize) {
+    ExpectSameNormalize(As<NormalizeRoutine>(held), As<NormalizeRoutine>(fallback), held->name);
+  } else if (slot >= kSlotTransform) {
+    ExpectSameTransform(As<TransformRoutine>(held), As<TransformRoutine>(fallback), held->name);
+  }
+}
+
 // The native rule on this processor, its features and clock live, over the
 // whole candidate list: every slot holds a candidate of its own that runs
 // here and gives what the slot's default gives.
@@ -157,20 +175,7 @@ TEST(NativeAttach, EverySlotHoldsARunnableCandidateThatGivesWhatItsDefaultGives)
     ASSERT_NE(fallback, nullptr) << "slot " << slot;
     ASSERT_EQ(held->slot, slot) << held->name;
     ASSERT_TRUE(CpuCanRun(held->needs)) << held->name;
-    if (held == fallback) continue;
-    if (slot == kSlotCrc) {
-      ExpectSameCrc(As<CrcRoutine>(held), As<CrcRoutine>(fallback), held->name);
-    } else if (slot == kSlotMove) {
-      ExpectSameMove(As<MoveRoutine>(held), As<MoveRoutine>(fallback), held->name);
-    } else if (slot == kSlotCompare) {
-      ExpectSameCompare(As<CompareRoutine>(held), As<CompareRoutine>(fallback), held->name);
-    } else if (slot == kSlotSearch) {
-      ExpectSameSearch(As<SearchRoutine>(held), As<SearchRoutine>(fallback), held->name);
-    } else if (slot == kSlotNormalize) {
-      ExpectSameNormalize(As<NormalizeRoutine>(held), As<NormalizeRoutine>(fallback), held->name);
-    } else if (slot >= kSlotTransform) {
-      ExpectSameTransform(As<TransformRoutine>(held), As<TransformRoutine>(fallback), held->name);
-    }
+    if (held != fallback) ExpectSameAsDefault(slot, held, fallback);
   }
 }
 
@@ -204,15 +209,7 @@ TEST(SimulatedAttach, EverySlotGivesWhatItsDefaultGives) {
     ASSERT_NE(held, nullptr) << "slot " << int{slot};
     ASSERT_EQ(held->slot, slot);
     ASSERT_TRUE(CpuCanRun(held->needs)) << held->name;
-    if (slot == kSlotMove) {
-      ExpectSameMove(As<MoveRoutine>(held), As<MoveRoutine>(fallback), held->name);
-    } else if (slot == kSlotCompare) {
-      ExpectSameCompare(As<CompareRoutine>(held), As<CompareRoutine>(fallback), held->name);
-    } else if (slot == kSlotSearch) {
-      ExpectSameSearch(As<SearchRoutine>(held), As<SearchRoutine>(fallback), held->name);
-    } else {
-      ExpectSameTransform(As<TransformRoutine>(held), As<TransformRoutine>(fallback), held->name);
-    }
+    ExpectSameAsDefault(slot, held, fallback);
   }
 }
 
