@@ -7,12 +7,12 @@ namespace {
 
 constexpr int64_t kUntimed = INT64_MAX;
 
-constexpr uint8_t Transform(int t, int k) { return QUORLIN_TRANSFORM_SLOT(t, k); }
-
 constexpr TimedJob TransformJob(int t, int k, bool native_only) {
-  return {Transform(t, k), kJobTransform, native_only};
+  return {static_cast<uint8_t>(QUORLIN_TRANSFORM_SLOT(t, k)), kJobTransform, native_only};
 }
 
+// The jobs of width table t: the five transforms the DLL times, in its
+// order, then the four that only the native build times.
 #define QUORLIN_WIDTH_JOBS(t)                                                   \
   TransformJob(t, QUORLIN_XOR, false), TransformJob(t, QUORLIN_SUB, false),     \
       TransformJob(t, QUORLIN_ADD, false), TransformJob(t, QUORLIN_INC, false), \
