@@ -12,8 +12,6 @@ extern "C" {
 #endif
 
 typedef struct CpuFeatures {
-  uint8_t cpuid;         /* the EFLAGS ID bit toggles; all else is 0 without it */
-  uint8_t extended_leaf; /* leaf 0x80000000 reports leaves above itself */
   uint8_t mmx;           /* leaf 1 EDX bit 23 */
   uint8_t sse;           /* leaf 1 EDX bit 25 */
   uint8_t sse2;          /* leaf 1 EDX bit 26 */
@@ -22,10 +20,12 @@ typedef struct CpuFeatures {
   uint8_t ssse3;         /* leaf 1 ECX bit 9 */
   uint8_t sse41;         /* leaf 1 ECX bit 19 */
   uint8_t pclmul;        /* leaf 1 ECX bit 1 */
-  uint8_t ymm_state;     /* OSXSAVE and AVX, and XCR0 enables the SSE and YMM state */
   uint8_t avx2;          /* leaf 7 EBX bit 5, usable only with ymm_state */
   uint8_t bmi2;          /* leaf 7 EBX bit 8 */
   uint8_t adx;           /* leaf 7 EBX bit 19 */
+  uint8_t cpuid;         /* the EFLAGS ID bit toggles; all else is 0 without it */
+  uint8_t extended_leaf; /* leaf 0x80000000 reports leaves above itself */
+  uint8_t ymm_state;     /* OSXSAVE and AVX, and XCR0 enables the SSE and YMM state */
 } CpuFeatures;
 
 /* Asks the platform once: the ID bit, leaves 0, 1, 7 (where leaf 0 reaches
