@@ -127,24 +127,21 @@ bool AsksForHelp(const Args &args) {
   return false;
 }
 
-// Runs the command; bad input it throws becomes one line on stderr and status 2,
-// and so does an input too large for the memory the machine gives.
-int Run(const Command &c, const Args &args) {
+// Runs the command and flushes what it printed. Bad input it throws, output
+// that cannot be written (a full disk, a closed pipe) and an input too large
+// for the memory the machine gives each become one line on stderr, with the
+// command's name, and status 2.
+template <typename Work>
+int Run(const char *name, Work work) {
   try {
-    return c.run(args);
+    const int status = work();
+    FlushStandardOutput();
+    return status;
   } catch (const InputError &e) {
-    return UsageError(std::string(c.name) + ": " + e.what());
+    return UsageError(std::string(name) + ": " + e.what());
   } catch (const std::bad_alloc &) {
-    return UsageError(std::string(c.name) + ": not enough memory for the input");
+    return UsageError(std::string(name) + ": not enough memory for the input");
   }
-}
-
-// Output to a closed pipe or a full disk is an error too, not a silent loss.
-int FlushStandardOutput(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    return UsageError("cannot write standard output");
-  }
-  return status;
 }
 
 }  // namespace
@@ -158,8 +155,16 @@ int main(int argc, char **argv) {
   }
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
-    PrintHelp(stdout);
-    return FlushStandardOutput(0);
+    return Run("--help", [] {
+      PrintHelp(stdout);
+      return 0;
+    });
+  }
+  if (name == "--version") {
+    return Run("--version", [] {
+      std::printf("quorlin %s\n", QUORLIN_VERSION);
+      return 0;
+    });
   }
   // "quorlin help COMMAND" is "quorlin COMMAND --help".
   const bool help = name == "help";
@@ -168,10 +173,12 @@ int main(int argc, char **argv) {
     if (wanted != c.name) continue;
     const Args args(argv + 2, argv + argc);
     if (help || AsksForHelp(args)) {
-      std::fputs(c.help, stdout);
-      return FlushStandardOutput(0);
+      return Run(c.name, [&c] {
+        std::fputs(c.help, stdout);
+        return 0;
+      });
     }
-    return FlushStandardOutput(Run(c, args));
+    return Run(c.name, [&c, &args] { return c.run(args); });
   }
   return UsageError("unknown command '" + wanted + "' (see 'quorlin --help')");
 }
