@@ -63,7 +63,8 @@ const Command kCommands[] = {
     {"pos", "1-based position of one string in another (0 and exit 1: none)",
      "usage: quorlin pos [--hex] PATTERN STRING\n"
      "Prints the 1-based position in STRING of the leftmost occurrence of\n"
-     "PATTERN, or 0 (with exit status 1) when it does not occur.\n"
+     "PATTERN, or 0 (with exit status 1) when it does not occur. Positions\n"
+     "count bytes, not characters: a UTF-8 character of two bytes counts two.\n"
      "  --hex  PATTERN and STRING are raw bytes in hex\n"
      "example: quorlin pos aba xababa    (prints 2)\n",
      RunPos},
@@ -74,12 +75,14 @@ const Command kCommands[] = {
      "a to z, and prints the lines, one per output line: at most 499 lines of\n"
      "at most 255 characters (a longer line goes on in the next one), empty\n"
      "lines left out. Reads FILE, or standard input when it is '-' or absent,\n"
-     "up to 4294967295 bytes.\n"
+     "up to 4294967295 bytes. When the line limit or the capacity leaves\n"
+     "characters out, one line on stderr says which, after how many input bytes.\n"
      "  --capacity N  the output's size in bytes; only the first N bytes of\n"
      "                the input take part (default: all of it)\n"
      "  --json        print {\"lines\": [...], \"line_starts\": [...], \"total\": N}:\n"
      "                the 1-based start of each line in the joined text, then\n"
-     "                the total number of characters\n"
+     "                the total number of characters; a cut text adds\n"
+     "                \"cut\": {\"by\": \"lines\" or \"capacity\", \"after\": N, \"of\": M}\n"
      "example: printf 'ab c\\n%%41%%2541\\n' | quorlin normalize --json\n",
      RunNormalize},
     {"powmod", "BASE to the power EXPONENT modulo MODULUS, up to 8192 bits",
@@ -104,7 +107,7 @@ const Command kCommands[] = {
      "  --hex          the operand is raw bytes as they lie in memory (W bytes,\n"
      "                 lowest first; one byte for rol and ror)\n"
      "Inverses: xor undoes xor, sub add, ror rol, dec inc, neg neg, not not.\n"
-     "Files of up to 4294967295 bytes.\n"
+     "Files of up to 4294967295 bytes, transformed a few MiB at a time.\n"
      "example: quorlin transform --op add --width 4 --operand 0x10 in.bin out.bin\n",
      RunTransform},
 };
@@ -115,7 +118,8 @@ void PrintHelp(FILE *out) {
                "Fast low-level routines over raw memory, from the shell.\n\ncommands:\n");
   for (const Command &c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.synopsis);
   std::fprintf(out,
-               "\n'quorlin COMMAND --help' describes one command; 'man quorlin' all of them.\n"
+               "\n'quorlin COMMAND --help' describes one command; 'man quorlin' all of them;\n"
+               "'quorlin --version' prints the version.\n"
                "example: quorlin cmp old.bin new.bin && echo same\n");
 }
 
