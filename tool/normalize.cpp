@@ -67,11 +67,21 @@ bool KeepsAny(const uint8_t *input, size_t length) {
 Cut FindCut(const Bytes &input, uint32_t capacity, const Normalized &result) {
   const size_t taken = input.size() < capacity ? input.size() : capacity;
   if (result.lines.size() == QUORLIN_NORMALIZE_MAX_LINES) {
-    size_t low = 0, high = taken;  // high gives the same lines, low - 1 does not
+    const auto same = [&](size_t prefix) {
+      const uint32_t room = static_cast<uint32_t>(prefix == 0 ? 1 : prefix);
+      return Normalize(input.data(), prefix, room).lines == result.lines;
+    };
+    // The walk usually stops far before the end of a long input: widen the
+    // range by doubling from a small prefix, then halve it.
+    size_t low = 0, high = 4096;  // high gives the same lines, low - 1 does not
+    while (high < taken && !same(high)) {
+      low = high + 1;
+      high *= 2;
+    }
+    if (high > taken) high = taken;
     while (low < high) {
       const size_t middle = low + (high - low) / 2;
-      const uint32_t room = static_cast<uint32_t>(middle == 0 ? 1 : middle);
-      if (Normalize(input.data(), middle, room).lines == result.lines) {
+      if (same(middle)) {
         high = middle;
       } else {
         low = middle + 1;

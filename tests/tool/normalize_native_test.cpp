@@ -82,6 +82,12 @@ TEST_F(NormalizeCommand, SaysWhereALimitCutTheText) {
        "quorlin: normalize: the 499-line limit ends the text after 1251 of 1252 input bytes; "
        "the rest is left out\n",
        R"({"by": "lines", "after": 1251, "of": 1252})"},
+      // Found past the first few KiB too: line 499 ends at byte 499 * 101 - 1.
+      {{},
+       Repeat(Repeat("a", 100) + "\n", 499) + "z",
+       "quorlin: normalize: the 499-line limit ends the text after 50398 of 50400 input bytes; "
+       "the rest is left out\n",
+       R"({"by": "lines", "after": 50398, "of": 50400})"},
       // An escape that decodes to a character counts as one.
       {{},
        lines499 + "%41",
