@@ -18,6 +18,9 @@ void QUORLIN_REGCALL MoveScalar(const void *source, void *destination, uint32_t 
 void QUORLIN_REGCALL MoveMmx(const void *source, void *destination, uint32_t count);
 /* MoveScalar's algorithm, with 8-byte units in the low half of an XMM register. */
 void QUORLIN_REGCALL MoveSse2(const void *source, void *destination, uint32_t count);
+/* Native build only: 32-byte AVX2 units; every pair of ranges, a destination
+ * inside the source included, moves as through a separate buffer. */
+void QUORLIN_REGCALL MoveAvx2(const void *source, void *destination, uint32_t count);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,29 @@
+// Pieces the word-wise compares share: unaligned loads of whole words, and
+// ranges shorter than one 8-byte word taken as two pieces that overlap, so
+// no byte outside the range is read and none needs a loop.
+#ifndef QUORLIN_MEMORY_COMPARE_WORDS_H
+#define QUORLIN_MEMORY_COMPARE_WORDS_H
+
+#include <stdint.h>
+
+template <typename Word>
+inline Word LoadWord(const uint8_t *p) {
+  Word w;
+  __builtin_memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Bits that differ between piece-sized loads at the same offset of both ranges.
+template <typename Piece>
+inline Piece DiffAt(const uint8_t *a, const uint8_t *b, uint32_t at) {
+  return static_cast<Piece>(LoadWord<Piece>(a + at) ^ LoadWord<Piece>(b + at));
+}
+
+// 1 to 7 bytes: the first and the last piece of the largest size that fits.
+inline uint8_t EqualBelow8(const uint8_t *a, const uint8_t *b, uint32_t n) {
+  if (n >= 4) return (DiffAt<uint32_t>(a, b, 0) | DiffAt<uint32_t>(a, b, n - 4)) == 0;
+  if (n >= 2) return (DiffAt<uint16_t>(a, b, 0) | DiffAt<uint16_t>(a, b, n - 2)) == 0;
+  return a[0] == b[0];
+}
+
+#endif
