@@ -49,6 +49,14 @@ extern "C" uint8_t QUORLIN_REGCALL CompareAvx2(const void *first, const void *se
                         _mm256_or_si256(Diff32(a, b, n - 64), Diff32(a, b, n - 32)));
     return Zero(diff);
   }
+  if (n <= 256) {
+    const __m256i low = _mm256_or_si256(_mm256_or_si256(Diff32(a, b, 0), Diff32(a, b, 32)),
+                                        _mm256_or_si256(Diff32(a, b, 64), Diff32(a, b, 96)));
+    const __m256i high =
+        _mm256_or_si256(_mm256_or_si256(Diff32(a, b, n - 128), Diff32(a, b, n - 96)),
+                        _mm256_or_si256(Diff32(a, b, n - 64), Diff32(a, b, n - 32)));
+    return Zero(_mm256_or_si256(low, high));
+  }
   for (uint32_t at = 0; n - at > 128; at += 128) {
     if (!Equal128(a, b, at)) return 0;
   }

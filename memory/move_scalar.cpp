@@ -36,20 +36,26 @@ struct ScalarUnit {
 // From this many bytes on, the string move's start-up cost is repaid.
 constexpr uint32_t kStringMoveFrom = 512;
 
-// Upward in 4-byte steps: each store lands at or below the bytes the next
-// loads read, so a destination below the source comes out right.
+// Upward in word steps (4 bytes in the DLL, 8 natively): each store lands
+// at or below the bytes the next loads read, so a destination below the
+// source comes out right.
 QUORLIN_ALWAYS_INLINE void MoveStringUpward(const uint8_t *s, uint8_t *d, uintptr_t words) {
+#if defined(__x86_64__)
+  __asm__ volatile("rep movsq" : "+S"(s), "+D"(d), "+c"(words) : : "memory");
+#else
   __asm__ volatile("rep movsl" : "+S"(s), "+D"(d), "+c"(words) : : "memory");
+#endif
 }
 
 // The first and last 8 bytes are held from the start, as in the unit loop;
-// the string move covers the 4-byte-aligned destination words in between,
-// and the two end units are stored last over whatever it left unaligned.
+// the string move covers the word-aligned destination words in between, and
+// the two end units are stored last over whatever it left unaligned.
 QUORLIN_ALWAYS_INLINE void MoveLongUpward(const uint8_t *s, uint8_t *d, uint32_t n) {
+  constexpr uint32_t kWord = sizeof(uintptr_t);
   const ScalarUnit::Unit first = ScalarUnit::Load(s);
   const ScalarUnit::Unit last = ScalarUnit::Load(s + n - 8);
-  const uint32_t head = static_cast<uint32_t>(-reinterpret_cast<uintptr_t>(d)) & 3;
-  MoveStringUpward(s + head, d + head, (n - head) / 4);
+  const uint32_t head = static_cast<uint32_t>(-reinterpret_cast<uintptr_t>(d)) & (kWord - 1);
+  MoveStringUpward(s + head, d + head, (n - head) / kWord);
   ScalarUnit::Store(d + n - 8, last);
   ScalarUnit::Store(d, first);
 }
