@@ -1,5 +1,5 @@
-// Whole words of the machine's width (4 bytes in the DLL, 8 natively), four
-// to a step, leaving at the first step that holds a difference. The words
+// Whole words of the machine's width (4 bytes in the DLL, 8 natively), 32
+// bytes to a step, leaving at the first step that holds a difference. The words
 // after the last whole step end with one word that ends at the range's end,
 // overlapping the one before, so exactly the count bytes of each range are read.
 #include "memory/compare.h"
@@ -9,6 +9,7 @@ namespace {
 
 using Word = uintptr_t;
 constexpr uint32_t kWord = sizeof(Word);
+constexpr uint32_t kStep = 32;
 
 }  // namespace
 
@@ -19,10 +20,8 @@ extern "C" uint8_t QUORLIN_REGCALL CompareScalar(const void *first, const void *
   const uint8_t *b = static_cast<const uint8_t *>(second);
   if (count < kWord) return EqualBelow8(a, b, count);
   uint32_t at = 0;
-  for (; count - at >= 4 * kWord; at += 4 * kWord) {
-    const Word diff = DiffAt<Word>(a, b, at) | DiffAt<Word>(a, b, at + kWord) |
-                      DiffAt<Word>(a, b, at + 2 * kWord) | DiffAt<Word>(a, b, at + 3 * kWord);
-    if (diff != 0) return 0;
+  for (; count - at >= kStep; at += kStep) {
+    if (Diff32Bytes(a, b, at) != 0) return 0;
   }
   for (; count - at > kWord; at += kWord) {
     if (DiffAt<Word>(a, b, at) != 0) return 0;

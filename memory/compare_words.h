@@ -26,4 +26,18 @@ inline uint8_t EqualBelow8(const uint8_t *a, const uint8_t *b, uint32_t n) {
   return a[0] == b[0];
 }
 
+// Bits that differ anywhere in the 32 bytes at `at`, in words of the
+// machine's width: four natively, eight in the DLL.
+inline uintptr_t Diff32Bytes(const uint8_t *a, const uint8_t *b, uint32_t at) {
+  constexpr uint32_t kWord = sizeof(uintptr_t);
+  uintptr_t diff = DiffAt<uintptr_t>(a, b, at) | DiffAt<uintptr_t>(a, b, at + kWord) |
+                   DiffAt<uintptr_t>(a, b, at + 2 * kWord) |
+                   DiffAt<uintptr_t>(a, b, at + 3 * kWord);
+  if (kWord == 4) {
+    diff |= DiffAt<uintptr_t>(a, b, at + 16) | DiffAt<uintptr_t>(a, b, at + 20) |
+            DiffAt<uintptr_t>(a, b, at + 24) | DiffAt<uintptr_t>(a, b, at + 28);
+  }
+  return diff;
+}
+
 #endif

@@ -65,7 +65,7 @@ QUORLIN_ALWAYS_INLINE void MoveLongUpward(const uint8_t *s, uint8_t *d, uint32_t
 extern "C" void QUORLIN_REGCALL MoveScalar(const void *source, void *destination, uint32_t count) {
   const uint8_t *s = static_cast<const uint8_t *>(source);
   uint8_t *d = static_cast<uint8_t *>(destination);
-  if (count >= kStringMoveFrom && static_cast<int32_t>(count) > 0) {
+  if (count >= kStringMoveFrom && static_cast<int32_t>(count) > 0 && s != d) {
     const uintptr_t from = reinterpret_cast<uintptr_t>(s), to = reinterpret_cast<uintptr_t>(d);
     if (from > to || from + count <= to) return MoveLongUpward(s, d, count);
   }
