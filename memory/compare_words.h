@@ -1,22 +1,17 @@
-// Pieces the word-wise compares share: unaligned loads of whole words, and
-// ranges shorter than one 8-byte word taken as two pieces that overlap, so
+// Pieces the word-wise compares share: the differing bits of whole words,
+// and ranges shorter than one 8-byte word taken as two pieces that overlap, so
 // no byte outside the range is read and none needs a loop.
 #ifndef QUORLIN_MEMORY_COMPARE_WORDS_H
 #define QUORLIN_MEMORY_COMPARE_WORDS_H
 
 #include <stdint.h>
 
-template <typename Word>
-inline Word LoadWord(const uint8_t *p) {
-  Word w;
-  __builtin_memcpy(&w, p, sizeof w);
-  return w;
-}
+#include "memory/pieces.h"
 
 // Bits that differ between piece-sized loads at the same offset of both ranges.
 template <typename Piece>
 inline Piece DiffAt(const uint8_t *a, const uint8_t *b, uint32_t at) {
-  return static_cast<Piece>(LoadWord<Piece>(a + at) ^ LoadWord<Piece>(b + at));
+  return static_cast<Piece>(LoadPiece<Piece>(a + at) ^ LoadPiece<Piece>(b + at));
 }
 
 // 1 to 7 bytes: the first and the last piece of the largest size that fits.

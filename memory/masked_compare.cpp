@@ -20,9 +20,7 @@ namespace {
 constexpr uint32_t kAllSet = 0xFFFFFFFFu;
 
 inline uint32_t LoadMaskWord(const uint32_t *mask, uint32_t word) {
-  uint32_t bits;
-  __builtin_memcpy(&bits, mask + word, sizeof bits);
-  return bits;
+  return LoadPiece<uint32_t>(reinterpret_cast<const uint8_t *>(mask + word));
 }
 
 #if defined(__x86_64__)

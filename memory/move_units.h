@@ -11,19 +11,9 @@
 
 #include <stdint.h>
 
-#define QUORLIN_ALWAYS_INLINE inline __attribute__((always_inline))
+#include "memory/pieces.h"
 
 // The 1-, 2- and 4-byte pieces of moves below 8 bytes travel in general registers.
-template <typename Piece>
-QUORLIN_ALWAYS_INLINE Piece LoadPiece(const uint8_t *p) {
-  Piece v;
-  __builtin_memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename Piece>
-QUORLIN_ALWAYS_INLINE void StorePiece(uint8_t *p, Piece v) {
-  __builtin_memcpy(p, &v, sizeof v);
-}
 template <typename Piece>
 QUORLIN_ALWAYS_INLINE void MovePiece(const uint8_t *s, uint8_t *d) {
   StorePiece(d, LoadPiece<Piece>(s));

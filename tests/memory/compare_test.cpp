@@ -50,20 +50,6 @@ TEST_P(Compare, SameRangeIsEqual) {
   for (uint32_t n = 1; n <= 100; ++n) EXPECT_EQ(Call(bytes.data(), bytes.data(), n), 1);
 }
 
-// Ranges that end at an inaccessible page, and that start just after one: a
-// read outside either range faults.
-TEST_P(Compare, ReadsNothingOutsideTheRanges) {
-  FencedPages first(8192), second(8192);
-  for (uint32_t n : kCounts) {
-    uint8_t *a = first.EndingAtFence(n);
-    uint8_t *b = second.StartingAfterFence(n);
-    std::memset(a, 0x5C, n);
-    std::memset(b, 0x5C, n);
-    EXPECT_EQ(Call(a, b, n), n == 0 ? 0 : 1) << "n=" << n;
-    EXPECT_EQ(Call(b, a, n), n == 0 ? 0 : 1) << "n=" << n;
-  }
-}
-
 // A single differing byte at every position of ranges around the step sizes
 // (4- and 8-byte words, 32-byte units, 128-byte steps and the 256-byte
 // boundary), so no byte escapes the compare, whatever path covers it.
@@ -87,11 +73,11 @@ TEST_P(Compare, FindsADifferenceAtEveryPosition) {
   }
 }
 
-// Ranges ending at an inaccessible page and ranges starting just after one,
-// for every count up to 320 (so the start, or the end, takes every position
-// within 64 bytes) and for counts just above 1024, 4096 and 8192: a load
-// wider than the bytes left would fault.
-TEST_P(Compare, ReadsNothingOutsideTheRangesAtEveryAlignment) {
+// Ranges that end at an inaccessible page, and that start just after one: a
+// read outside either range faults. Every count up to 320, so the start (or
+// the end) takes every position within 64 bytes, and counts just above 1024,
+// 4096 and 8192.
+TEST_P(Compare, ReadsNothingOutsideTheRanges) {
   FencedPages first(16384), second(16384);
   std::vector<uint32_t> counts;
   for (uint32_t n = 0; n <= 320; ++n) counts.push_back(n);

@@ -47,32 +47,6 @@ TEST(Function08, Cases) {
   EXPECT_EQ(Function08(nullptr, nullptr, 0, nullptr), 0u) << "length 0 reads nothing";
 }
 
-// Blocks whose unselected bytes lie on inaccessible pages, and a mask whose
-// last needed word ends at one: reading any other byte or word faults.
-TEST(Function08, ReadsSelectedBytesAndWholeMaskWordsOnly) {
-  FencedPages first_pages(8192), second_pages(8192), mask_pages(4096);
-  struct {
-    uint32_t length, from, to;  // positions from to to - 1 are selected
-  } const cases[] = {{100, 37, 90}, {64, 0, 1},     {64, 63, 64},
-                     {33, 32, 33},  {1000, 5, 999}, {2048, 1024, 1056}};
-  for (const auto &c : cases) {
-    const uint32_t words = (c.length + 31) / 32;
-    uint32_t *mask = reinterpret_cast<uint32_t *>(mask_pages.EndingAtFence(4 * words));
-    for (uint32_t w = 0; w < words; ++w) mask[w] = 0;
-    for (uint32_t i = c.from; i < c.to; ++i) mask[i / 32] |= 1u << (i % 32);
-    const uint32_t selected = c.to - c.from;
-    // Position `from` is the first accessible byte of the first block and
-    // position `to - 1` the last accessible one of the second.
-    uint8_t *first = first_pages.StartingAfterFence(selected) - c.from;
-    uint8_t *second = second_pages.EndingAtFence(selected) - c.from;
-    std::memset(first + c.from, 0x6E, selected);
-    std::memset(second + c.from, 0x6E, selected);
-    EXPECT_EQ(Function08(first, second, c.length, mask), 1u) << "length " << c.length;
-    second[c.to - 1] ^= 1;
-    EXPECT_EQ(Function08(first, second, c.length, mask), 0u) << "length " << c.length;
-  }
-}
-
 // Mask words of every kind: all bits set (one alone, two and more in a row),
 // none, and any other pattern; the lengths end on and off word boundaries.
 std::vector<uint32_t> MaskOfKind(int kind, uint32_t words, uint32_t seed) {
@@ -167,14 +141,18 @@ TEST(Function08, EveryBitSetReadsNothingPastTheLength) {
   }
 }
 
-// Runs of whole words beside partial ones, with every unselected byte on an
-// inaccessible page: only the selected bytes, and whole words of them, are read.
-TEST(Function08, ReadsOnlySelectedRunsAcrossWholeWords) {
+// Blocks whose unselected bytes lie on inaccessible pages, and a mask whose
+// last needed word ends at one: reading any other byte or word faults. Runs
+// of whole words stand beside partial ones, so only the selected bytes, and
+// whole words of them, may be read.
+TEST(Function08, ReadsSelectedBytesAndWholeMaskWordsOnly) {
   FencedPages first_pages(16384), second_pages(16384), mask_pages(4096);
   struct {
     uint32_t length, from, to;  // positions from to to - 1 are selected
-  } const cases[] = {{96, 32, 64},   {160, 32, 128},  {130, 0, 130},    {200, 16, 96},
-                     {200, 64, 193}, {4100, 0, 4100}, {4100, 32, 4096}, {4100, 31, 4097}};
+  } const cases[] = {{100, 37, 90},    {64, 0, 1},         {64, 63, 64},   {33, 32, 33},
+                     {1000, 5, 999},   {2048, 1024, 1056}, {96, 32, 64},   {160, 32, 128},
+                     {130, 0, 130},    {200, 16, 96},      {200, 64, 193}, {4100, 0, 4100},
+                     {4100, 32, 4096}, {4100, 31, 4097}};
   for (const auto &c : cases) {
     const uint32_t words = (c.length + 31) / 32;
     uint32_t *mask = reinterpret_cast<uint32_t *>(mask_pages.EndingAtFence(4 * words));
