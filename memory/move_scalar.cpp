@@ -5,9 +5,8 @@
 // travels in a general register.
 //
 // Long moves that may run upward (the destination below the source, or clear
-// of it) leave the aligned middle to a string move; the direction flag is
-// clear on entry in both conventions and is never set here. A destination
-// that begins inside the source keeps the downward unit loop.
+// of it) leave the aligned middle to a string move; a destination that
+// begins inside the source keeps the downward unit loop.
 #include "memory/move.h"
 #include "memory/move_units.h"
 
@@ -33,41 +32,12 @@ struct ScalarUnit {
 };
 #endif
 
-// From this many bytes on, the string move's start-up cost is repaid.
-constexpr uint32_t kStringMoveFrom = 512;
-
-// Upward in word steps (4 bytes in the DLL, 8 natively): each store lands
-// at or below the bytes the next loads read, so a destination below the
-// source comes out right.
-QUORLIN_ALWAYS_INLINE void MoveStringUpward(const uint8_t *s, uint8_t *d, uintptr_t words) {
-#if defined(__x86_64__)
-  __asm__ volatile("rep movsq" : "+S"(s), "+D"(d), "+c"(words) : : "memory");
-#else
-  __asm__ volatile("rep movsl" : "+S"(s), "+D"(d), "+c"(words) : : "memory");
-#endif
-}
-
-// The first and last 8 bytes are held from the start, as in the unit loop;
-// the string move covers the word-aligned destination words in between, and
-// the two end units are stored last over whatever it left unaligned.
-QUORLIN_ALWAYS_INLINE void MoveLongUpward(const uint8_t *s, uint8_t *d, uint32_t n) {
-  constexpr uint32_t kWord = sizeof(uintptr_t);
-  const ScalarUnit::Unit first = ScalarUnit::Load(s);
-  const ScalarUnit::Unit last = ScalarUnit::Load(s + n - 8);
-  const uint32_t head = static_cast<uint32_t>(-reinterpret_cast<uintptr_t>(d)) & (kWord - 1);
-  MoveStringUpward(s + head, d + head, (n - head) / kWord);
-  ScalarUnit::Store(d + n - 8, last);
-  ScalarUnit::Store(d, first);
-}
+// From this many bytes on, an upward move's string move is faster than the
+// unit loop.
+constexpr uint32_t kStringMoveFrom = 384;
 
 }  // namespace
 
 extern "C" void QUORLIN_REGCALL MoveScalar(const void *source, void *destination, uint32_t count) {
-  const uint8_t *s = static_cast<const uint8_t *>(source);
-  uint8_t *d = static_cast<uint8_t *>(destination);
-  if (count >= kStringMoveFrom && static_cast<int32_t>(count) > 0 && s != d) {
-    const uintptr_t from = reinterpret_cast<uintptr_t>(s), to = reinterpret_cast<uintptr_t>(d);
-    if (from > to || from + count <= to) return MoveLongUpward(s, d, count);
-  }
-  MoveUnits<ScalarUnit>(source, destination, count);
+  MoveUnits<ScalarUnit, kStringMoveFrom>(source, destination, count);
 }
