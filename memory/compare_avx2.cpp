@@ -57,7 +57,12 @@ extern "C" uint8_t QUORLIN_REGCALL CompareAvx2(const void *first, const void *se
                         _mm256_or_si256(Diff32(a, b, n - 64), Diff32(a, b, n - 32)));
     return Zero(_mm256_or_si256(low, high));
   }
-  for (uint32_t at = 0; n - at > 128; at += 128) {
+  // The steps start at the first 32-byte boundary of the first range past
+  // its start, so those loads never straddle two cache lines; the unit
+  // before it is compared on its own.
+  if (!Zero(Diff32(a, b, 0))) return 0;
+  for (uint32_t at = 32 - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a) & 31); n - at > 128;
+       at += 128) {
     if (!Equal128(a, b, at)) return 0;
   }
   return Equal128(a, b, n - 128);
