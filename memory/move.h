@@ -11,7 +11,8 @@
 extern "C" {
 #endif
 
-/* 8-byte units through the x87 unit as 64-bit integers; no MMX or SSE2. */
+/* No MMX or SSE2: 8-byte units through the x87 unit as 64-bit integers in the
+ * DLL, in general registers natively; long upward moves by a string move. */
 void QUORLIN_REGCALL MoveScalar(const void *source, void *destination, uint32_t count);
 /* Forward 64-byte steps through MMX registers with 3DNow! PREFETCH; a
  * destination that begins inside the source takes the backward path. */
