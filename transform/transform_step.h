@@ -120,6 +120,7 @@ struct WordKey {
   Word low, top;  // XOR, ADD, SUB: the key's low lane bits and its top bits
   unsigned left;  // ROL, ROR: left rotate count within a lane
   Word crossing;  // ROL, ROR: the low `left` bits of every lane
+  Word upper;     // ADD, SUB: the key in the upper half of a word of two halves
 };
 
 template <Op op, typename T>
@@ -138,13 +139,43 @@ QUORLIN_STEP WordKey MakeWordKey(T k) {
     // top bit clear in the key.
     w.top = op == Op::kSub || op == Op::kDec ? ~spread & kTopBits<T> : spread & kTopBits<T>;
     if constexpr (op == Op::kXor) w.low = spread;
+    w.upper = static_cast<Word>(key) << 16;
   }
   return w;
 }
 
+#if defined(__i386__)
+// In the DLL a word holds two 2-byte elements, and x86 reaches the lower one
+// by itself through a 16-bit register: an operation there leaves the upper
+// half alone, and one on the upper half shifted up cannot reach the lower
+// half. Two instructions instead of the five of the lane masks.
+template <Op op>
+QUORLIN_STEP uint32_t ApplyHalves(uint32_t x, const WordKey &k) {
+  const uint32_t key = k.upper >> 16;
+  if constexpr (op == Op::kAdd || op == Op::kInc) {
+    __asm__("addw %w1, %w0\n\taddl %2, %0" : "+r"(x) : "r"(key), "rm"(k.upper));
+  } else if constexpr (op == Op::kSub || op == Op::kDec) {
+    __asm__("subw %w1, %w0\n\tsubl %2, %0" : "+r"(x) : "r"(key), "rm"(k.upper));
+  } else if constexpr (op == Op::kNeg) {
+    // The upper half: 0 - e is NOT e plus one.
+    __asm__("negw %w0\n\txorl $0xFFFF0000, %0\n\taddl $0x10000, %0" : "+r"(x));
+  } else {
+    static_assert(op == Op::kRol || op == Op::kRor);
+    // Each half in turn in the 16-bit register, the word turned twice.
+    __asm__("rolw %%cl, %w0\n\troll $16, %0\n\trolw %%cl, %w0\n\troll $16, %0"
+            : "+r"(x)
+            : "c"(k.left));
+  }
+  return x;
+}
+#endif
+
 template <Op op, typename T>
 QUORLIN_STEP Word ApplyWord(Word x, const WordKey &k) {
   constexpr Word kTop = kTopBits<T>;
+#if defined(__i386__)
+  if constexpr (sizeof(T) == 2 && op != Op::kXor && op != Op::kNot) return ApplyHalves<op>(x, k);
+#endif
   if constexpr (op == Op::kXor) {
     return x ^ k.low;
   } else if constexpr (op == Op::kNot) {
@@ -175,9 +206,11 @@ QUORLIN_STEP void ApplyWidened(const uint8_t *source, uint8_t *destination, uint
   const uint32_t words = n / kPerWord;
   const WordKey key = MakeWordKey<op, T>(k);
   // Counted up to zero from below the words' end: in the DLL the loop then
-  // keeps its count, both pointers and the key in registers, with no compare.
+  // keeps its count, both pointers and the key in registers, with no
+  // compare; two words a step halve the counting.
   const uint8_t *s = source + sizeof(Word) * words;
   uint8_t *d = destination + sizeof(Word) * words;
+#pragma GCC unroll 2
   for (intptr_t at = -static_cast<intptr_t>(sizeof(Word) * words); at != 0; at += sizeof(Word)) {
     Store<Word>(d + at, ApplyWord<op, T>(Load<Word>(s + at), key));
   }
