@@ -15,20 +15,12 @@ struct LanesAvx2 {
   __m256i left_mask, right_mask;  // byte rotates: the bits each 16-bit shift keeps
 };
 
-template <typename T>
+template <typename T, bool subtract>
 QUORLIN_STEP __m256i AddAvx2(__m256i a, __m256i b) {
-  if constexpr (sizeof(T) == 1) return _mm256_add_epi8(a, b);
-  if constexpr (sizeof(T) == 2) return _mm256_add_epi16(a, b);
-  if constexpr (sizeof(T) == 4) return _mm256_add_epi32(a, b);
-  if constexpr (sizeof(T) == 8) return _mm256_add_epi64(a, b);
-}
-
-template <typename T>
-QUORLIN_STEP __m256i SubAvx2(__m256i a, __m256i b) {
-  if constexpr (sizeof(T) == 1) return _mm256_sub_epi8(a, b);
-  if constexpr (sizeof(T) == 2) return _mm256_sub_epi16(a, b);
-  if constexpr (sizeof(T) == 4) return _mm256_sub_epi32(a, b);
-  if constexpr (sizeof(T) == 8) return _mm256_sub_epi64(a, b);
+  if constexpr (sizeof(T) == 1) return subtract ? _mm256_sub_epi8(a, b) : _mm256_add_epi8(a, b);
+  if constexpr (sizeof(T) == 2) return subtract ? _mm256_sub_epi16(a, b) : _mm256_add_epi16(a, b);
+  if constexpr (sizeof(T) == 4) return subtract ? _mm256_sub_epi32(a, b) : _mm256_add_epi32(a, b);
+  if constexpr (sizeof(T) == 8) return subtract ? _mm256_sub_epi64(a, b) : _mm256_add_epi64(a, b);
 }
 
 // Bytes have no shift of their own: they shift as 16-bit lanes, and the bits
@@ -52,8 +44,7 @@ QUORLIN_STEP LanesAvx2 MakeLanesAvx2(T k) {
   constexpr unsigned kBits = 8 * sizeof(T);
   LanesAvx2 lanes{};
   if constexpr (op == Op::kRol || op == Op::kRor) {
-    const unsigned c = static_cast<unsigned>(k) % kBits;
-    const unsigned left = op == Op::kRol ? c : (kBits - c) % kBits;
+    const unsigned left = LeftCount<op, T>(k);
     // A shift by the full width gives 0, so a rotate by 0 needs no case.
     lanes.left = _mm_cvtsi32_si128(static_cast<int>(left));
     lanes.right = _mm_cvtsi32_si128(static_cast<int>(kBits - left));
@@ -79,11 +70,11 @@ QUORLIN_STEP __m256i CombineAvx2(__m256i x, const LanesAvx2 &lanes) {
   if constexpr (op == Op::kXor || op == Op::kNot) {
     return _mm256_xor_si256(x, lanes.value);
   } else if constexpr (Adds(op)) {
-    return AddAvx2<T>(x, lanes.value);
+    return AddAvx2<T, false>(x, lanes.value);
   } else if constexpr (Subtracts(op)) {
-    return SubAvx2<T>(x, lanes.value);
+    return AddAvx2<T, true>(x, lanes.value);
   } else if constexpr (op == Op::kNeg) {
-    return SubAvx2<T>(_mm256_setzero_si256(), x);
+    return AddAvx2<T, true>(_mm256_setzero_si256(), x);
   } else if constexpr (sizeof(T) == 1) {
     return _mm256_or_si256(_mm256_and_si256(ShiftLeftAvx2<T>(x, lanes.left), lanes.left_mask),
                            _mm256_and_si256(ShiftRightAvx2<T>(x, lanes.right), lanes.right_mask));

@@ -123,13 +123,20 @@ struct WordKey {
   Word upper;     // ADD, SUB: the key in the upper half of a word of two halves
 };
 
+// A rotate of the key of Key<op, T> as a left rotate within the element,
+// by 0 to 8 * sizeof(T) - 1.
+template <Op op, typename T>
+QUORLIN_STEP unsigned LeftCount(T k) {
+  constexpr unsigned kBits = 8 * sizeof(T);
+  const unsigned c = static_cast<unsigned>(k) % kBits;
+  return op == Op::kRol ? c : (kBits - c) % kBits;
+}
+
 template <Op op, typename T>
 QUORLIN_STEP WordKey MakeWordKey(T k) {
-  constexpr unsigned kBits = 8 * sizeof(T);
   WordKey w{};
   if constexpr (op == Op::kRol || op == Op::kRor) {
-    const unsigned c = static_cast<unsigned>(k) % kBits;
-    w.left = op == Op::kRol ? c : (kBits - c) % kBits;
+    w.left = LeftCount<op, T>(k);
     w.crossing = Spread<T>(static_cast<T>((1u << w.left) - 1));
   } else {
     const T key = op == Op::kInc || op == Op::kDec ? T{1} : k;
