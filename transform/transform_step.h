@@ -96,7 +96,7 @@ QUORLIN_STEP uint32_t Replicate32(T k) {
 // 32 in the DLL, whose i486 baseline has nothing wider. Every lane gets
 // exactly the result of Apply: carries and borrows are kept inside their
 // lane by working on the lanes' low bits and putting the top bit back with
-// XOR, and rotates shift the whole word and mask off what crossed a lane.
+// XOR, and a rotate turns the whole word and puts back what crossed a lane.
 #if defined(__x86_64__)
 using Word = uint64_t;
 #else
