@@ -59,34 +59,55 @@ bool WindowEqual(const uint8_t *window, const uint8_t *pattern, int32_t m) {
 // caller's full compare rejects.
 uint32_t ZeroBytes(uint32_t x) { return (x - 0x01010101u) & ~x & 0x80808080u; }
 
-// Window starts s from 0 to n - m, four at a time while the word that holds
-// their last characters lies within the string: one word of first characters
-// at s and one of last characters at s + m - 1, compared with the two
-// characters in every byte. Whatever is left goes one start at a time. A
-// single character needs no compare beyond the scan, hence the variant of its
-// own.
+// Flags of the window starts among the four at `at` whose first character is
+// the pattern's (in every byte of firsts) and whose last character, m - 1
+// further on, is its last (lasts): a byte of the or-ed differences is zero
+// only where both agree.
+template <bool kSingleCharacter>
+uint32_t Candidates(const uint8_t *at, int32_t m, uint32_t firsts, uint32_t lasts) {
+  if (kSingleCharacter) return ZeroBytes(LoadAt<uint32_t>(at) ^ firsts);
+  return ZeroBytes((LoadAt<uint32_t>(at) ^ firsts) | (LoadAt<uint32_t>(at + m - 1) ^ lasts));
+}
+
+// Window starts s from 0 to n - m, eight at a time while the
+// words that hold their last characters lie within the string: per four
+// starts one word of first characters at s and one of last characters at
+// s + m - 1, compared with the two characters in every byte. Whatever is left
+// goes one start at a time. A single character needs no compare beyond the
+// scan, hence the variant of its own.
 template <bool kSingleCharacter>
 int32_t ScanByWords(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
   const uint8_t first = pattern[0], last = pattern[m - 1];
   const uint32_t firsts = first * 0x01010101u, lasts = last * 0x01010101u;
   const int32_t starts = n - m + 1;
+  // A flag may be false (see ZeroBytes): the first and last characters are
+  // compared again.
   const auto matches_at = [&](int32_t s) {
-    return kSingleCharacter || (string[s + m - 1] == last && WindowEqual(string + s, pattern, m));
+    return string[s] == first &&
+           (kSingleCharacter || (string[s + m - 1] == last && WindowEqual(string + s, pattern, m)));
   };
   int32_t s = 0;
-  while (s <= starts - 4) {
-    uint32_t flags = ZeroBytes(LoadAt<uint32_t>(string + s + m - 1) ^ lasts);
-    if (!kSingleCharacter && flags != 0) flags &= ZeroBytes(LoadAt<uint32_t>(string + s) ^ firsts);
-    if (flags == 0) {
-      s += 4;
-      continue;
+  if (starts >= 8) {
+    // By address, which leaves the 32-bit target one more register.
+    const uint8_t *at = string;
+    const uint8_t *const final_step = string + (starts - 8);
+    while (at <= final_step) {
+      const uint32_t low = Candidates<kSingleCharacter>(at, m, firsts, lasts);
+      const uint32_t high = Candidates<kSingleCharacter>(at + 4, m, firsts, lasts);
+      if ((low | high) == 0) {
+        at += 8;
+        continue;
+      }
+      at += low != 0 ? __builtin_ctz(low) / 8 : 4 + __builtin_ctz(high) / 8;
+      if (matches_at(static_cast<int32_t>(at - string))) {
+        return static_cast<int32_t>(at - string) + 1;
+      }
+      ++at;
     }
-    s += __builtin_ctz(flags) / 8;
-    if (matches_at(s)) return s + 1;
-    ++s;
+    s = static_cast<int32_t>(at - string);
   }
   for (; s < starts; ++s) {
-    if (string[s + m - 1] == last && matches_at(s)) return s + 1;
+    if (matches_at(s)) return s + 1;
   }
   return 0;
 }
