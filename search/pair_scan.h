@@ -114,6 +114,23 @@ inline int64_t TwoWay(const uint8_t *text, int64_t n, const uint8_t *pattern, in
   return -1;
 }
 
+// The filter at one vector width, written with the compiler's vector types:
+// Bytes is a vector of signed chars (the type byte compares give), Signs its
+// instruction set's gather of every byte's top bit into a mask. The two loads
+// are unaligned: window starts and ends lie anywhere.
+template <class Bytes, int (*Signs)(Bytes)>
+struct VectorLanes {
+  static constexpr int64_t kLanes = sizeof(Bytes);
+  using Vector = Bytes;
+  static Vector Broadcast(uint8_t byte) { return Vector{} + static_cast<signed char>(byte); }
+  static uint32_t FirstAndLast(const uint8_t *at, Vector first, Vector last, int64_t m) {
+    Vector starts, ends;
+    __builtin_memcpy(&starts, at, sizeof starts);
+    __builtin_memcpy(&ends, at + m - 1, sizeof ends);
+    return static_cast<uint32_t>(Signs((starts == first) & (ends == last)));
+  }
+};
+
 // Full compares allowed before the switch to the two-way search: this many,
 // plus kCompareWeight per window start scanned so far. A compared byte counts
 // one, a window that passed the filter one more.
@@ -167,6 +184,15 @@ __attribute__((always_inline)) inline int64_t FindByFirstAndLast(const uint8_t *
   const typename Lanes::Vector last = Lanes::Broadcast(pattern[m - 1]);
   const int64_t final_block = starts - Lanes::kLanes;
   int64_t s = 0;
+  // Two blocks per step while both lie before the last one, with one branch
+  // for the common case that neither holds a candidate.
+  for (; s + Lanes::kLanes <= final_block; s += 2 * Lanes::kLanes) {
+    const uint32_t low = Lanes::FirstAndLast(text + s, first, last, m);
+    const uint32_t high = Lanes::FirstAndLast(text + s + Lanes::kLanes, first, last, m);
+    if ((low | high) == 0) continue;
+    if (low != 0 && verify(s, low, &found)) return found;
+    if (high != 0 && verify(s + Lanes::kLanes, high, &found)) return found;
+  }
   for (; s < final_block; s += Lanes::kLanes) {
     const uint32_t mask = Lanes::FirstAndLast(text + s, first, last, m);
     if (mask != 0 && verify(s, mask, &found)) return found;

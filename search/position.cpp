@@ -19,17 +19,9 @@ int32_t LengthOf(const uint8_t *text) {
 #if defined(__x86_64__)
 
 // x86-64 always has SSE2: 16 window starts per step, no detection needed.
-struct Sse2Lanes {
-  static constexpr int64_t kLanes = 16;
-  using Vector = __m128i;
-  static Vector Broadcast(uint8_t byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
-  static uint32_t FirstAndLast(const uint8_t *at, Vector first, Vector last, int64_t m) {
-    const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + m - 1));
-    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last));
-    return static_cast<uint32_t>(_mm_movemask_epi8(both));
-  }
-};
+typedef signed char Bytes16 __attribute__((vector_size(16)));
+int Signs16(Bytes16 v) { return _mm_movemask_epi8(reinterpret_cast<__m128i>(v)); }
+using Sse2Lanes = VectorLanes<Bytes16, Signs16>;
 
 int32_t Position(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
   return static_cast<int32_t>(FindByFirstAndLast<Sse2Lanes>(string, n, pattern, m) + 1);

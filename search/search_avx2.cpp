@@ -8,18 +8,9 @@
 
 namespace {
 
-struct Avx2Lanes {
-  static constexpr int64_t kLanes = 32;
-  using Vector = __m256i;
-  static Vector Broadcast(uint8_t byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
-  static uint32_t FirstAndLast(const uint8_t *at, Vector first, Vector last, int64_t m) {
-    const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-    const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + m - 1));
-    const __m256i both =
-        _mm256_and_si256(_mm256_cmpeq_epi8(starts, first), _mm256_cmpeq_epi8(ends, last));
-    return static_cast<uint32_t>(_mm256_movemask_epi8(both));
-  }
-};
+typedef signed char Bytes32 __attribute__((vector_size(32)));
+int Signs32(Bytes32 v) { return _mm256_movemask_epi8(reinterpret_cast<__m256i>(v)); }
+using Avx2Lanes = VectorLanes<Bytes32, Signs32>;
 
 }  // namespace
 
