@@ -144,7 +144,6 @@ TEST(Function09, MatchesOracleOnLongerText) {
   }
 }
 
-
 std::string Repeated(std::string_view unit, size_t n) {
   std::string s;
   while (s.size() < n) s += unit;
