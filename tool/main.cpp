@@ -17,13 +17,14 @@ namespace {
 const Command kCommands[] = {
     {"info", "processor features, what attach chose and the routine each slot holds",
      "usage: quorlin info [--timings]\n"
-     "Prints the processor's features, which feature test decided what the\n"
-     "library chose when it attached, and, slot by slot, the routine that each\n"
-     "slot of the dispatch table holds.\n"
-     "--timings  also runs attach's timing jobs on every candidate this\n"
-     "           processor runs, whatever its features decided, and prints each\n"
-     "           timed slot's scalar, MMX and SSE2 tick counts and the candidate\n"
-     "           the selection would keep; the table in use is not changed.\n"
+     "Prints the processor's features, the rule that chose the routines when\n"
+     "the library attached (natively the fastest candidate this processor runs;\n"
+     "also what the win32 DLL's 3DNow! rule makes of this processor), and, slot\n"
+     "by slot, the routine that each slot of the dispatch table holds.\n"
+     "--timings  also runs attach's timing jobs again, on every candidate this\n"
+     "           processor runs, and prints each timed slot's tick counts per\n"
+     "           variant and the candidate the selection would keep; the table\n"
+     "           in use is not changed.\n"
      "example: quorlin info --timings\n",
      RunInfo},
     {"cmp", "tell whether two files hold the same bytes (exit 0 or 1)",
