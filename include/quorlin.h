@@ -54,11 +54,14 @@ extern "C" {
  * pattern_length > buffer_length or pattern_length < 0 gives -1 at once. An
  * empty pattern (length 0, buffer_length >= 0) gives 0 and reads nothing.
  *
- * Not reentrant: every call with valid lengths and a pattern of one byte or
- * more rebuilds a skip table in one scratch area shared by the whole process,
- * and no lock guards it. Run at most one Function01 call at a time: a host
- * that searches from several threads serialises those calls itself, with a
- * lock of its own. The other exports keep no shared state.
+ * In the 32-bit Windows DLL it is not reentrant: every call with valid
+ * lengths and a pattern of one byte or more rebuilds a skip table in one
+ * scratch area shared by the whole process, and no lock guards it. Run at
+ * most one Function01 call at a time there: a host that searches from several
+ * threads serialises those calls itself, with a lock of its own. Natively
+ * each call keeps whatever it needs in its own stack frame, and any number of
+ * threads may search at once. The other exports keep no shared state on
+ * either target.
  */
 QUORLIN_API int32_t QUORLIN_STDCALL Function01(const void *buffer, const void *pattern,
                                                int32_t buffer_length, int32_t pattern_length);
@@ -184,7 +187,8 @@ QUORLIN_API uint32_t QUORLIN_STDCALL Function08(const void *first, const void *s
  * pointer is the empty string. Returns the 1-based position in string of the
  * leftmost occurrence of pattern, or 0 when there is none, when either is
  * null or when the pattern is empty (length 0 or less). Reads only the two
- * lengths and the characters within them; writes nothing.
+ * lengths and the characters within them; writes nothing, keeps no state, and
+ * may be called from any number of threads at once.
  */
 QUORLIN_API int32_t QUORLIN_REGCALL Function09(const void *pattern, const void *string);
 

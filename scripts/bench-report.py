@@ -29,6 +29,9 @@ from collections import defaultdict
 BEGIN = "<!-- benchmark report: begin (scripts/bench-report writes this part) -->"
 END = "<!-- benchmark report: end -->"
 KINDS = ("candidate", "export", "baseline", "peer")
+# The settings Google Benchmark appends to a benchmark's name.
+SETTING = re.compile(r"^((iterations|repeats|min_time|min_warmup_time|threads):[^:]*"
+                     r"|real_time|process_time|manual_time)$")
 
 
 def throughput(run):
@@ -59,8 +62,10 @@ def read_results(paths):
     for run in runs:
         if run.get("run_type", "iteration") != "iteration" or "error_occurred" in run:
             continue
-        # Google Benchmark appends settings such as "iterations:1" to names.
-        parts = [p for p in run["run_name"].split("/") if ":" not in p]
+        # Google Benchmark appends settings such as "iterations:1" or
+        # "real_time" to names; routine names may hold ':' themselves
+        # ("string_view::find").
+        parts = [p for p in run["run_name"].split("/") if not SETTING.match(p)]
         numbers = [i for i, part in enumerate(parts) if i >= 2 and part.isdigit()]
         kind = run.get("label", "")
         if not numbers or kind not in KINDS:
@@ -125,8 +130,9 @@ def order(item):
 
 def group_key(routine):
     """The slot a routine belongs to in a family with several exports:
-    Function07_AddB, loop_AddB, AddB, AddBMmx and AddBSse2 all give AddB."""
-    return re.sub(r"(Mmx|Sse2)$", "", routine.rsplit("_", 1)[-1])
+    Function07_AddB, loop_AddB, AddB, AddBMmx, AddBSse2 and AddBAvx2 all give
+    AddB."""
+    return re.sub(r"(Mmx|Sse2|Avx2|Clmul|Adx)$", "", routine.rsplit("_", 1)[-1])
 
 
 def groups(rows):
