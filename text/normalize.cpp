@@ -1,34 +1,34 @@
 // The normaliser's decoding, walk and line table, shared by every variant;
-// the variants differ only in the ZeroOutput they pass in.
+// the variants differ only in the pieces they pass in.
 #include "text/normalize.h"
 
 #include "tandrel.h"
-#include "text/percent_decode.h"
 
 namespace {
 
 constexpr uint8_t kLineFeed = 0x0A;
 
-// 0x21 to 0x7E but for six punctuation characters; control bytes, space and
-// everything from 0x7F on are dropped.
-inline bool Kept(uint8_t c) {
-  if (c <= 0x20 || c >= 0x7F) return false;
-  switch (c) {
-    case '"':
-    case '\'':
-    case '(':
-    case ')':
-    case '+':
-    case '`':
-      return false;
-    default:
-      return true;
-  }
-}
-
-inline uint8_t Upper(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c;
-}
+// What the walk makes of each byte: 0 drops it, kLineFeed ends a line, any
+// other value is the character stored (a to z as A to Z). Kept are 0x21 to
+// 0x7E but for " ' ( ) + and `; control bytes, space and 0x7F on are dropped.
+const uint8_t kTreatment[256] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x21, 0x00, 0x23, 0x24, 0x25, 0x26, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x2C, 0x2D, 0x2E, 0x2F,
+    0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
+    0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
+    0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F,
+    0x00, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
+    0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x7B, 0x7C, 0x7D, 0x7E, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
 
 // A line buffer points at its text; the 32-bit length lies in the four bytes
 // before it. The host gives no alignment, so both go through byte copies.
@@ -37,6 +37,27 @@ inline void SetLength(uint8_t *text, uint32_t length) {
 }
 
 inline void ClearFirstFour(uint8_t *text) { __builtin_memset(text, 0, 4); }
+
+// A short copy between buffers that do not overlap. The DLL's memcpy is a
+// byte loop (it links no C runtime), so there it goes a word at a time.
+inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
+#if defined(_WIN32)
+  for (; n >= 4; n -= 4, d += 4, s += 4) {
+    uint32_t w;
+    __builtin_memcpy(&w, s, 4);
+    __builtin_memcpy(d, &w, 4);
+  }
+  if (n & 2) {
+    d[0] = s[0];
+    d[1] = s[1];
+    d += 2;
+    s += 2;
+  }
+  if (n & 1) d[0] = s[0];
+#else
+  __builtin_memcpy(d, s, n);
+#endif
+}
 
 // Where the walk is: the host's buffers and the line being filled.
 struct Walk {
@@ -48,62 +69,115 @@ struct Walk {
   uint32_t total;       // characters in the joined output
 };
 
+// A line's length field is written once, when the line is left: only its
+// final value is ever seen.
 inline void StartLine(Walk &w) {
+  SetLength(w.lines[w.last_line], w.line_chars);
   ++w.last_line;
   w.line_chars = 0;
   w.line_starts[w.last_line] = w.total + 1;
 }
 
-inline void Store(Walk &w, uint8_t c) {
-  uint8_t *text = w.lines[w.last_line];
-  text[w.line_chars++] = c;
-  SetLength(text, w.line_chars);
-  w.output[w.total++] = c;
+// A line feed; false when it completes the 499th line and so ends the walk.
+inline bool LineFeed(Walk &w) {
+  if (w.line_chars == 0) return true;  // no empty lines from leading or repeated feeds
+  if (w.last_line == kMostLines - 1) return false;
+  StartLine(w);
+  return true;
+}
+
+// n characters in a row; a long line goes on in the next one. False when a
+// character finds the 499th line full, which ends the walk without it.
+bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
+  while (n != 0) {
+    if (w.line_chars == kMostLineChars) {
+      if (w.last_line == kMostLines - 1) return false;
+      StartLine(w);
+    }
+    uint32_t take = kMostLineChars - w.line_chars;
+    if (take > n) take = n;
+    CopyShort(w.lines[w.last_line] + w.line_chars, chars, take);
+    CopyShort(w.output + w.total, chars, take);
+    w.line_chars += take;
+    w.total += take;
+    chars += take;
+    n -= take;
+  }
+  return true;
+}
+
+// One sorted block: its characters, with the line feeds where they fell.
+bool Feed(Walk &w, const uint8_t *chars, uint32_t count, uint32_t breaks) {
+  uint32_t from = 0;
+  while (breaks != 0) {
+    const auto at = static_cast<uint32_t>(__builtin_ctz(breaks));
+    breaks &= breaks - 1;
+    if (!Append(w, chars + from, at - from) || !LineFeed(w)) return false;
+    from = at;
+  }
+  return Append(w, chars + from, count - from);
 }
 
 // Fills the joined output, the line buffers and the line starts from the
 // decoded text, and stops once the 499th line is complete.
-void SplitLines(Walk &w, const uint8_t *text, uint32_t length) {
+void SplitLines(Walk &w, const uint8_t *text, uint32_t length, ClassifyRoutine classify) {
   w.line_starts[0] = 1;
-  for (uint32_t i = 0; i < length; ++i) {
-    const uint8_t c = text[i];
-    if (c == kLineFeed) {
-      if (w.line_chars == 0) continue;  // no empty lines from leading or repeated feeds
-      if (w.last_line == kMostLines - 1) return;
-      StartLine(w);
-      continue;
-    }
-    if (!Kept(c)) continue;
-    if (w.line_chars == kMostLineChars) {  // a long line goes on in the next one
-      if (w.last_line == kMostLines - 1) return;
-      StartLine(w);
-    }
-    Store(w, Upper(c));
+  uint8_t chars[kClassifyBlock];
+  for (uint32_t i = 0; i < length; i += kClassifyBlock) {
+    uint32_t breaks;
+    const uint32_t count = length - i >= kClassifyBlock
+                               ? classify(text + i, chars, &breaks)
+                               : ClassifyBytes(text + i, length - i, chars, &breaks);
+    if (!Feed(w, chars, count, breaks)) break;
   }
+  if (w.line_chars != 0) SetLength(w.lines[w.last_line], w.line_chars);
 }
 
 }  // namespace
 
-extern "C" uint32_t NormalizeWith(ZeroOutput zero_output, uint8_t *output, const uint8_t *input,
-                                  uint32_t *line_starts, uint8_t **lines, uint32_t *line_count,
-                                  uint32_t *total, uint32_t input_length, uint32_t capacity) {
+extern "C" uint32_t ClassifyBytes(const uint8_t *p, uint32_t n, uint8_t *chars, uint32_t *breaks) {
+  uint32_t count = 0, feeds = 0;
+  // Without branches: a dropped byte or a line feed is written too, and the
+  // next kept character overwrites it.
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t c = kTreatment[p[i]];
+    chars[count] = c;
+    feeds |= static_cast<uint32_t>(c == kLineFeed) << count;
+    count += c > kLineFeed;
+  }
+  *breaks = feeds;
+  return count;
+}
+
+extern "C" uint32_t ClassifyBlockScalar(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
+  return ClassifyBytes(p, kClassifyBlock, chars, breaks);
+}
+
+extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output,
+                                  const uint8_t *input, uint32_t *line_starts, uint8_t **lines,
+                                  uint32_t *line_count, uint32_t *total, uint32_t input_length,
+                                  uint32_t capacity) {
   if (capacity == 0) return 0;
-  zero_output(output, capacity);
+  pieces->zero_output(output, capacity);
   void *block;
   const uint32_t status = AllocateMemory(0, &block, capacity);
   // A failure leaves every buffer but the cleared output as it was.
   if (status != kTandrelOk) return status;
   uint8_t *work = static_cast<uint8_t *>(block);
 
-  // Until a pass decodes nothing, so text escaped several times over comes
-  // out plain. capacity bounds the first pass, and no pass lengthens the text.
-  uint8_t decoded;
-  uint32_t length = PercentDecode(input, work, input_length, capacity, &decoded);
-  while (decoded) length = PercentDecode(work, work, length, capacity, &decoded);
+  // Until a pass would decode nothing, so text escaped several times over
+  // comes out plain. capacity bounds the first pass, and no pass lengthens
+  // the text. Each pass after the first starts where the one before left
+  // something to look at again; the text before that stays as it is.
+  DecodedText text = DecodePass(pieces->find_percent, input, work, 0,
+                                input_length < capacity ? input_length : capacity);
+  while (text.next_start < text.length) {
+    text = DecodePass(pieces->find_percent, work, work, text.next_start, text.length);
+  }
 
   for (uint32_t j = 0; j < kLineBuffers; ++j) ClearFirstFour(lines[j]);
   Walk w = {output, line_starts, lines, 0, 0, 0};
-  SplitLines(w, work, length);
+  SplitLines(w, work, text.length, pieces->classify_block);
 
   // A line feed that began a line no character followed leaves that line
   // undelivered; the single line of a text with no character stays.
@@ -129,10 +203,14 @@ extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) {
   __asm__ volatile("rep stosb" : "+D"(p), "+c"(bytes) : "a"(0) : "memory");
 }
 
+namespace {
+const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, FindPercent, ClassifyBlockScalar};
+}  // namespace
+
 extern "C" uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,
                                                     uint32_t *line_starts, uint8_t **lines,
                                                     uint32_t *line_count, uint32_t *total,
                                                     uint32_t input_length, uint32_t capacity) {
-  return NormalizeWith(ZeroWordsThenBytes, output, input, line_starts, lines, line_count, total,
+  return NormalizeWith(&kScalarPieces, output, input, line_starts, lines, line_count, total,
                        input_length, capacity);
 }

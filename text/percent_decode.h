@@ -20,6 +20,33 @@ extern "C" {
 uint32_t PercentDecode(const uint8_t *source, uint8_t *destination, uint32_t length, uint32_t limit,
                        uint8_t *decoded);
 
+/* The offset of the first "%" among the n bytes at p, or n when there is
+ * none. Reads those n bytes and no others. */
+typedef uint32_t (*FindPercentRoutine)(const uint8_t *p, uint32_t n);
+
+/* Word at a time (natively 16 bytes at a time). */
+uint32_t FindPercent(const uint8_t *p, uint32_t n);
+
+/* What a pass leaves for the next. */
+typedef struct DecodedText {
+  uint32_t length; /* bytes in the destination, those before `start` included */
+  /* The first position at which the next pass could decode anything, or
+   * length when it would decode nothing: every "%" before it is one that
+   * failed in this pass and saw the same bytes after it as it will then. */
+  uint32_t next_start;
+  uint8_t decoded; /* whether this pass replaced an escape */
+} DecodedText;
+
+/*
+ * The pass of PercentDecode over n source bytes, finding each "%" with find.
+ * The first `start` bytes of destination already hold text in which the pass
+ * would change nothing: they are neither read from source nor written, and
+ * only source == destination may have start above 0. The whole text, bytes
+ * before start included, lies at destination when the pass returns.
+ */
+DecodedText DecodePass(FindPercentRoutine find, const uint8_t *source, uint8_t *destination,
+                       uint32_t start, uint32_t n);
+
 #ifdef __cplusplus
 }
 #endif
