@@ -4,6 +4,10 @@
 
 #include "tandrel.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint8_t kLineFeed = 0x0A;
@@ -133,17 +137,68 @@ void SplitLines(Walk &w, const uint8_t *text, uint32_t length, ClassifyRoutine c
   if (w.line_chars != 0) SetLength(w.lines[w.last_line], w.line_chars);
 }
 
+#if defined(__x86_64__)
+// Natively SSE2 is always there: 16 bytes that are all kept go in one step.
+constexpr uint32_t kGroup = 16;
+
+inline bool PlainGroup(const uint8_t *p, uint8_t *chars) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  // Signed compares: the bytes from 0x80 on count as negative, below 0x21.
+  const __m128i printable =
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+  const __m128i dropped = _mm_or_si128(_mm_or_si128(_mm_or_si128(is('"'), is('\'')),
+                                                    _mm_or_si128(is('('), is(')'))),
+                                       _mm_or_si128(is('+'), is('`')));
+  if (_mm_movemask_epi8(_mm_andnot_si128(dropped, printable)) != 0xFFFF) return false;
+  const __m128i lower =
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x60)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7B)));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(chars),
+                   _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(0x20))));
+  return true;
+}
+#else
+// Four bytes a word at a time, when all lie in 0x2C to 0x7E but for 0x60 (the
+// kept bytes that need no look-up); a word with any other byte goes byte by
+// byte. The tests are exact for the word as a whole.
+constexpr uint32_t kGroup = 4;
+
+inline bool PlainGroup(const uint8_t *p, uint8_t *chars) {
+  constexpr uint32_t kOnes = 0x01010101u, kHigh = 0x80808080u;
+  uint32_t x;
+  __builtin_memcpy(&x, p, 4);
+  const uint32_t grave = x ^ (0x60 * kOnes);
+  const uint32_t outside = x | ((x - 0x2C * kOnes) & ~x) | (x + (0x7F - 0x7E) * kOnes) |
+                           ((grave - kOnes) & ~grave);
+  if (outside & kHigh) return false;
+  // With every byte below 0x80 no addition carries into the next byte: the
+  // high bit tells which bytes are at least 0x61, and which at least 0x7B.
+  const uint32_t lower = (x + (0x80 - 0x61) * kOnes) & ~(x + (0x80 - 0x7B) * kOnes) & kHigh;
+  x -= lower >> 2;  // 0x20 in every lower-case letter
+  __builtin_memcpy(chars, &x, 4);
+  return true;
+}
+#endif
+
 }  // namespace
 
 extern "C" uint32_t ClassifyBytes(const uint8_t *p, uint32_t n, uint8_t *chars, uint32_t *breaks) {
-  uint32_t count = 0, feeds = 0;
-  // Without branches: a dropped byte or a line feed is written too, and the
-  // next kept character overwrites it.
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t c = kTreatment[p[i]];
-    chars[count] = c;
-    feeds |= static_cast<uint32_t>(c == kLineFeed) << count;
-    count += c > kLineFeed;
+  uint32_t count = 0, feeds = 0, i = 0;
+  while (i < n) {
+    // count never passes i, so a whole group stored at chars + count fits.
+    if (n - i >= kGroup && PlainGroup(p + i, chars + count)) {
+      count += kGroup;
+      i += kGroup;
+      continue;
+    }
+    // Without branches: a dropped byte or a line feed is written too, and the
+    // next kept character overwrites it.
+    for (const uint32_t end = n - i < kGroup ? n : i + kGroup; i < end; ++i) {
+      const uint8_t c = kTreatment[p[i]];
+      chars[count] = c;
+      feeds |= static_cast<uint32_t>(c == kLineFeed) << count;
+      count += c > kLineFeed;
+    }
   }
   *breaks = feeds;
   return count;
@@ -167,12 +222,26 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
 
   // Until a pass would decode nothing, so text escaped several times over
   // comes out plain. capacity bounds the first pass, and no pass lengthens
-  // the text. Each pass after the first starts where the one before left
-  // something to look at again; the text before that stays as it is.
+  // the text. A pass after the first starts at the first escape the one
+  // before left and looks only where that one changed something; once no
+  // such escape is left, in particular once no "%" is, no further pass runs.
+  PercentSpots spots[2];
+  uint32_t last = 0;
   DecodedText text = DecodePass(pieces->find_percent, input, work, 0,
-                                input_length < capacity ? input_length : capacity);
-  while (text.next_start < text.length) {
-    text = DecodePass(pieces->find_percent, work, work, text.next_start, text.length);
+                                input_length < capacity ? input_length : capacity, nullptr,
+                                &spots[last]);
+  while (spots[last].count != 0) {
+    const PercentSpots *look = &spots[last];
+    uint32_t from = look->at[0];
+    if (look->overflow) {
+      look = nullptr;  // too many to list: a whole pass from the first
+    } else {
+      from = FirstEscape(work, text.length, look);
+      if (from == text.length) break;
+    }
+    text = DecodePass(pieces->find_percent, work, work, from, text.length, look,
+                      &spots[last ^ 1]);
+    last ^= 1;
   }
 
   for (uint32_t j = 0; j < kLineBuffers; ++j) ClearFirstFour(lines[j]);

@@ -40,15 +40,38 @@ inline void CopyDown(uint8_t *d, const uint8_t *s, uint32_t n) {
 #endif
 }
 
-// Where the next pass has to start looking, given an escape decoded to
-// `count` bytes at output position out. A "%" that failed within the five
-// bytes before it now has other bytes after it, and a decoded "%" is new: the
-// earliest of these. Later escapes can only give later positions.
-uint32_t NextStart(const uint8_t *d, uint32_t out, uint32_t count) {
-  for (uint32_t p = out >= 5 ? out - 5 : 0; p < out + count; ++p) {
-    if (d[p] == kPercent) return p;
+// The escape at p, with left bytes from p on: its decoded bytes in out and
+// their number, or 0 when the "%" at p begins none.
+inline uint32_t Escape(const uint8_t *p, uint32_t left, uint8_t *out) {
+  if (left >= 6 && p[1] == 'u') {
+    const int first = HexByte(p + 2), second = HexByte(p + 4);
+    if (first == kNotADigit || second == kNotADigit) return 0;
+    out[0] = static_cast<uint8_t>(first);
+    out[1] = static_cast<uint8_t>(second);
+    return 2;
   }
-  return kNone;
+  if (left >= 3 && p[1] != 'u') {
+    const int byte = HexByte(p + 1);
+    if (byte == kNotADigit) return 0;
+    out[0] = static_cast<uint8_t>(byte);
+    return 1;
+  }
+  return 0;
+}
+
+// After an escape decoded to `count` bytes at output position out: a "%"
+// that failed within the five bytes before it now has other bytes after it,
+// and a decoded "%" is new. Windows only move forward, so the list stays in
+// order by leaving out what it holds already.
+void NoteSpots(const uint8_t *d, uint32_t out, uint32_t count, PercentSpots *next) {
+  for (uint32_t p = out >= 5 ? out - 5 : 0; p < out + count; ++p) {
+    if (d[p] != kPercent || (next->count != 0 && p <= next->at[next->count - 1])) continue;
+    if (next->count == kMostSpots) {
+      next->overflow = 1;
+      return;
+    }
+    next->at[next->count++] = p;
+  }
 }
 
 }  // namespace
@@ -87,35 +110,28 @@ extern "C" uint32_t FindPercent(const uint8_t *p, uint32_t n) {
 }
 
 extern "C" DecodedText DecodePass(FindPercentRoutine find, const uint8_t *source,
-                                  uint8_t *destination, uint32_t start, uint32_t n) {
-  uint32_t i = start, out = start, next = kNone;
+                                  uint8_t *destination, uint32_t start, uint32_t n,
+                                  const PercentSpots *spots, PercentSpots *next) {
+  uint32_t i = start, out = start, spot = 0;
   uint8_t any = 0;
+  next->count = 0;
+  next->overflow = 0;
   // Every escape is read whole before its bytes are written, and the output
   // never gets ahead of the input, so destination may be source.
   for (;;) {
-    const uint32_t at = i + find(source + i, n - i);
+    uint32_t at;
+    if (spots != nullptr) {
+      while (spot < spots->count && spots->at[spot] < i) ++spot;  // inside an escape decoded
+      at = spot < spots->count ? spots->at[spot] : n;
+    } else {
+      at = i + find(source + i, n - i);
+    }
     if (source != destination || out != i) CopyDown(destination + out, source + i, at - i);
     out += at - i;
     i = at;
     if (i == n) break;
-    const uint32_t left = n - i;
-    uint32_t count = 0;
-    if (left >= 6 && source[i + 1] == 'u') {
-      const int first = HexByte(source + i + 2), second = HexByte(source + i + 4);
-      if (first != kNotADigit && second != kNotADigit) {
-        destination[out] = static_cast<uint8_t>(first);
-        destination[out + 1] = static_cast<uint8_t>(second);
-        count = 2;
-        i += 6;
-      }
-    } else if (left >= 3 && source[i + 1] != 'u') {
-      const int byte = HexByte(source + i + 1);
-      if (byte != kNotADigit) {
-        destination[out] = static_cast<uint8_t>(byte);
-        count = 1;
-        i += 3;
-      }
-    }
+    uint8_t bytes[2];
+    const uint32_t count = Escape(source + i, n - i, bytes);
     if (count == 0) {
       // The "%" of an escape that does not decode: what follows it is walked
       // as ordinary text.
@@ -123,17 +139,30 @@ extern "C" DecodedText DecodePass(FindPercentRoutine find, const uint8_t *source
       ++i;
       continue;
     }
+    destination[out] = bytes[0];
+    if (count == 2) destination[out + 1] = bytes[1];
     any = 1;
-    if (next == kNone) next = NextStart(destination, out, count);
+    i += count == 2 ? 6 : 3;
+    if (!next->overflow) NoteSpots(destination, out, count, next);
     out += count;
   }
-  return {out, next == kNone ? out : next, any};
+  return {out, any};
+}
+
+extern "C" uint32_t FirstEscape(const uint8_t *text, uint32_t length, const PercentSpots *spots) {
+  uint8_t bytes[2];
+  for (uint32_t k = 0; k < spots->count; ++k) {
+    const uint32_t p = spots->at[k];
+    if (Escape(text + p, length - p, bytes) != 0) return p;
+  }
+  return length;
 }
 
 extern "C" uint32_t PercentDecode(const uint8_t *source, uint8_t *destination, uint32_t length,
                                   uint32_t limit, uint8_t *decoded) {
+  PercentSpots next;
   const DecodedText text = DecodePass(FindPercent, source, destination, 0,
-                                      length < limit ? length : limit);
+                                      length < limit ? length : limit, nullptr, &next);
   *decoded = text.decoded;
   return text.length;
 }
