@@ -42,10 +42,11 @@ inline void SetLength(uint8_t *text, uint32_t length) {
 
 inline void ClearFirstFour(uint8_t *text) { __builtin_memset(text, 0, 4); }
 
-// A short copy between buffers that do not overlap. The DLL's memcpy is a
-// byte loop (it links no C runtime), so there it goes a word at a time.
+// A copy of at most kClassifyBlock bytes between buffers that do not overlap.
+// The DLL's memcpy is a byte loop (it links no C runtime), so there it goes a
+// word at a time; natively two loads that may overlap cover any length.
 inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
-#if defined(_WIN32)
+#if !defined(__x86_64__)
   for (; n >= 4; n -= 4, d += 4, s += 4) {
     uint32_t w;
     __builtin_memcpy(&w, s, 4);
@@ -59,7 +60,28 @@ inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
   }
   if (n & 1) d[0] = s[0];
 #else
-  __builtin_memcpy(d, s, n);
+  if (n >= 16) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + n - 16), tail);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    __builtin_memcpy(&head, s, 8);
+    __builtin_memcpy(&tail, s + n - 8, 8);
+    __builtin_memcpy(d, &head, 8);
+    __builtin_memcpy(d + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    __builtin_memcpy(&head, s, 4);
+    __builtin_memcpy(&tail, s + n - 4, 4);
+    __builtin_memcpy(d, &head, 4);
+    __builtin_memcpy(d + n - 4, &tail, 4);
+  } else if (n != 0) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
+  }
 #endif
 }
 
@@ -147,9 +169,9 @@ inline bool PlainGroup(const uint8_t *p, uint8_t *chars) {
   // Signed compares: the bytes from 0x80 on count as negative, below 0x21.
   const __m128i printable =
       _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
-  const __m128i dropped = _mm_or_si128(_mm_or_si128(_mm_or_si128(is('"'), is('\'')),
-                                                    _mm_or_si128(is('('), is(')'))),
-                                       _mm_or_si128(is('+'), is('`')));
+  const __m128i dropped =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(is('"'), is('\'')), _mm_or_si128(is('('), is(')'))),
+                   _mm_or_si128(is('+'), is('`')));
   if (_mm_movemask_epi8(_mm_andnot_si128(dropped, printable)) != 0xFFFF) return false;
   const __m128i lower =
       _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x60)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7B)));
@@ -168,8 +190,8 @@ inline bool PlainGroup(const uint8_t *p, uint8_t *chars) {
   uint32_t x;
   __builtin_memcpy(&x, p, 4);
   const uint32_t grave = x ^ (0x60 * kOnes);
-  const uint32_t outside = x | ((x - 0x2C * kOnes) & ~x) | (x + (0x7F - 0x7E) * kOnes) |
-                           ((grave - kOnes) & ~grave);
+  const uint32_t outside =
+      x | ((x - 0x2C * kOnes) & ~x) | (x + (0x7F - 0x7E) * kOnes) | ((grave - kOnes) & ~grave);
   if (outside & kHigh) return false;
   // With every byte below 0x80 no addition carries into the next byte: the
   // high bit tells which bytes are at least 0x61, and which at least 0x7B.
@@ -227,9 +249,9 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   // such escape is left, in particular once no "%" is, no further pass runs.
   PercentSpots spots[2];
   uint32_t last = 0;
-  DecodedText text = DecodePass(pieces->find_percent, input, work, 0,
-                                input_length < capacity ? input_length : capacity, nullptr,
-                                &spots[last]);
+  DecodedText text =
+      DecodePass(pieces->find_percent, input, work, 0,
+                 input_length < capacity ? input_length : capacity, nullptr, &spots[last]);
   while (spots[last].count != 0) {
     const PercentSpots *look = &spots[last];
     uint32_t from = look->at[0];
@@ -239,8 +261,7 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
       from = FirstEscape(work, text.length, look);
       if (from == text.length) break;
     }
-    text = DecodePass(pieces->find_percent, work, work, from, text.length, look,
-                      &spots[last ^ 1]);
+    text = DecodePass(pieces->find_percent, work, work, from, text.length, look, &spots[last ^ 1]);
     last ^= 1;
   }
 
