@@ -3,6 +3,7 @@
 #include "text/normalize.h"
 
 #include "tandrel.h"
+#include "text/copy_short.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -41,49 +42,6 @@ inline void SetLength(uint8_t *text, uint32_t length) {
 }
 
 inline void ClearFirstFour(uint8_t *text) { __builtin_memset(text, 0, 4); }
-
-// A copy of at most kClassifyBlock bytes between buffers that do not overlap.
-// The DLL's memcpy is a byte loop (it links no C runtime), so there it goes a
-// word at a time; natively two loads that may overlap cover any length.
-inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
-#if !defined(__x86_64__)
-  for (; n >= 4; n -= 4, d += 4, s += 4) {
-    uint32_t w;
-    __builtin_memcpy(&w, s, 4);
-    __builtin_memcpy(d, &w, 4);
-  }
-  if (n & 2) {
-    d[0] = s[0];
-    d[1] = s[1];
-    d += 2;
-    s += 2;
-  }
-  if (n & 1) d[0] = s[0];
-#else
-  if (n >= 16) {
-    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + n - 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), head);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + n - 16), tail);
-  } else if (n >= 8) {
-    uint64_t head, tail;
-    __builtin_memcpy(&head, s, 8);
-    __builtin_memcpy(&tail, s + n - 8, 8);
-    __builtin_memcpy(d, &head, 8);
-    __builtin_memcpy(d + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    uint32_t head, tail;
-    __builtin_memcpy(&head, s, 4);
-    __builtin_memcpy(&tail, s + n - 4, 4);
-    __builtin_memcpy(d, &head, 4);
-    __builtin_memcpy(d + n - 4, &tail, 4);
-  } else if (n != 0) {
-    d[0] = s[0];
-    d[n / 2] = s[n / 2];
-    d[n - 1] = s[n - 1];
-  }
-#endif
-}
 
 // Where the walk is: the host's buffers and the line being filled.
 struct Walk {
@@ -250,7 +208,7 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   PercentSpots spots[2];
   uint32_t last = 0;
   DecodedText text =
-      DecodePass(pieces->find_percent, input, work, 0,
+      DecodePass(pieces->copy_to_percent, input, work, 0,
                  input_length < capacity ? input_length : capacity, nullptr, &spots[last]);
   while (spots[last].count != 0) {
     const PercentSpots *look = &spots[last];
@@ -261,7 +219,8 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
       from = FirstEscape(work, text.length, look);
       if (from == text.length) break;
     }
-    text = DecodePass(pieces->find_percent, work, work, from, text.length, look, &spots[last ^ 1]);
+    text =
+        DecodePass(pieces->copy_to_percent, work, work, from, text.length, look, &spots[last ^ 1]);
     last ^= 1;
   }
 
@@ -294,7 +253,7 @@ extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) {
 }
 
 namespace {
-const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, FindPercent, ClassifyBlockScalar};
+const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar};
 }  // namespace
 
 extern "C" uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,

@@ -1,7 +1,7 @@
 /* The text normaliser behind Function02: percent-decoded, filtered and
  * upper-cased text, split into at most 499 lines of at most 255 characters.
  * Every variant runs the same decoding and walk; they differ only in the
- * small pieces they pass in: how they clear the output, find a "%" and sort a
+ * small pieces they pass in: how they clear the output, copy text up to a "%" and sort a
  * block of bytes into kept characters and line feeds. */
 #ifndef QUORLIN_TEXT_NORMALIZE_H
 #define QUORLIN_TEXT_NORMALIZE_H
@@ -59,7 +59,7 @@ uint32_t ClassifyBlockScalar(const uint8_t *p, uint8_t *chars, uint32_t *breaks)
 
 typedef struct NormalizePieces {
   ZeroOutput zero_output;
-  FindPercentRoutine find_percent;
+  CopyToPercentRoutine copy_to_percent;
   ClassifyRoutine classify_block;
 } NormalizePieces;
 

@@ -1,7 +1,8 @@
-// The normaliser with 32 bytes sorted and searched at once: kept characters
+// The normaliser with 32 bytes sorted, and searched for "%", at once: kept characters
 // and line feeds by compares, the kept ones packed together by byte shuffles.
 #include <immintrin.h>
 
+#include "text/copy_short.h"
 #include "text/normalize.h"
 
 namespace {
@@ -47,6 +48,26 @@ uint32_t FindPercentAvx2(const uint8_t *p, uint32_t n) {
     if (hits != 0) return i + static_cast<uint32_t>(__builtin_ctz(hits));
     if (i == n - 32) return n;
   }
+}
+
+// 32 bytes at a time: a block without "%" is stored whole (loaded before it
+// is stored, so a destination below the source may overlap it), the one with
+// its first "%" up to that byte; fewer than 32 left go the scalar way.
+uint32_t CopyToPercentAvx2(const uint8_t *source, uint8_t *destination, uint32_t n) {
+  if (destination == source) return FindPercentAvx2(source, n);
+  const __m256i percent = _mm256_set1_epi8('%');
+  uint32_t i = 0;
+  for (; n - i >= 32; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source + i));
+    const auto hits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, percent)));
+    if (hits != 0) {
+      const auto at = static_cast<uint32_t>(__builtin_ctz(hits));
+      CopyShort(destination + i, source + i, at);
+      return i + at;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(destination + i), v);
+  }
+  return i + CopyToPercent(source + i, destination + i, n - i);
 }
 
 uint32_t ClassifyBlockAvx2(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
@@ -99,7 +120,7 @@ uint32_t ClassifyBlockAvx2(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
   return count;
 }
 
-const NormalizePieces kAvx2Pieces = {ZeroWordsThenBytes, FindPercentAvx2, ClassifyBlockAvx2};
+const NormalizePieces kAvx2Pieces = {ZeroWordsThenBytes, CopyToPercentAvx2, ClassifyBlockAvx2};
 
 }  // namespace
 

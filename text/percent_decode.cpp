@@ -109,7 +109,13 @@ extern "C" uint32_t FindPercent(const uint8_t *p, uint32_t n) {
   return n;
 }
 
-extern "C" DecodedText DecodePass(FindPercentRoutine find, const uint8_t *source,
+extern "C" uint32_t CopyToPercent(const uint8_t *source, uint8_t *destination, uint32_t n) {
+  const uint32_t at = FindPercent(source, n);
+  if (destination != source) CopyDown(destination, source, at);
+  return at;
+}
+
+extern "C" DecodedText DecodePass(CopyToPercentRoutine copy, const uint8_t *source,
                                   uint8_t *destination, uint32_t start, uint32_t n,
                                   const PercentSpots *spots, PercentSpots *next) {
   uint32_t i = start, out = start, spot = 0;
@@ -123,10 +129,10 @@ extern "C" DecodedText DecodePass(FindPercentRoutine find, const uint8_t *source
     if (spots != nullptr) {
       while (spot < spots->count && spots->at[spot] < i) ++spot;  // inside an escape decoded
       at = spot < spots->count ? spots->at[spot] : n;
+      if (source != destination || out != i) CopyDown(destination + out, source + i, at - i);
     } else {
-      at = i + find(source + i, n - i);
+      at = i + copy(source + i, destination + out, n - i);
     }
-    if (source != destination || out != i) CopyDown(destination + out, source + i, at - i);
     out += at - i;
     i = at;
     if (i == n) break;
@@ -161,7 +167,7 @@ extern "C" uint32_t FirstEscape(const uint8_t *text, uint32_t length, const Perc
 extern "C" uint32_t PercentDecode(const uint8_t *source, uint8_t *destination, uint32_t length,
                                   uint32_t limit, uint8_t *decoded) {
   PercentSpots next;
-  const DecodedText text = DecodePass(FindPercent, source, destination, 0,
+  const DecodedText text = DecodePass(CopyToPercent, source, destination, 0,
                                       length < limit ? length : limit, nullptr, &next);
   *decoded = text.decoded;
   return text.length;

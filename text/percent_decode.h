@@ -21,11 +21,17 @@ uint32_t PercentDecode(const uint8_t *source, uint8_t *destination, uint32_t len
                        uint8_t *decoded);
 
 /* The offset of the first "%" among the n bytes at p, or n when there is
- * none. Reads those n bytes and no others. */
-typedef uint32_t (*FindPercentRoutine)(const uint8_t *p, uint32_t n);
-
-/* Word at a time (natively 16 bytes at a time). */
+ * none. Reads those n bytes and no others. Word at a time (natively 16 bytes
+ * at a time). */
 uint32_t FindPercent(const uint8_t *p, uint32_t n);
+
+/* Copies the bytes before the first "%" among the n bytes at source to
+ * destination and returns their number (n when there is no "%"). Reads only
+ * those n bytes; destination is source (nothing to copy) or lies before it,
+ * and may overlap it. */
+typedef uint32_t (*CopyToPercentRoutine)(const uint8_t *source, uint8_t *destination, uint32_t n);
+
+uint32_t CopyToPercent(const uint8_t *source, uint8_t *destination, uint32_t n);
 
 enum { kMostSpots = 256 };
 
@@ -50,11 +56,11 @@ typedef struct DecodedText {
  * are neither read from source nor written, and only source == destination
  * may have start above 0. With `spots`, the escapes are looked for only at
  * those positions (the list a pass before left, all of them below n), else at
- * every "%", each found with find. `next` receives the spots for the next
- * pass. The whole text, bytes before start included, lies at destination
- * when the pass returns.
+ * every "%", each found (and the text before it copied) with copy. `next` receives the spots for
+ * the next pass. The whole text, bytes before start included, lies at destination when the pass
+ * returns.
  */
-DecodedText DecodePass(FindPercentRoutine find, const uint8_t *source, uint8_t *destination,
+DecodedText DecodePass(CopyToPercentRoutine copy, const uint8_t *source, uint8_t *destination,
                        uint32_t start, uint32_t n, const PercentSpots *spots, PercentSpots *next);
 
 /* The first of the spots at which an escape begins in the length bytes of

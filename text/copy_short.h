@@ -1,0 +1,55 @@
+/* Short copies for the normaliser's walk and decoding. */
+#ifndef QUORLIN_TEXT_COPY_SHORT_H
+#define QUORLIN_TEXT_COPY_SHORT_H
+
+#include <stdint.h>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+// A copy of at most 32 bytes. The destination may overlap the source from
+// below: every load of a step comes before its stores. The DLL's memcpy is a
+// byte loop (it links no C runtime), so there it goes a word at a time;
+// natively two loads that may overlap each other cover any length.
+inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
+#if !defined(__x86_64__)
+  for (; n >= 4; n -= 4, d += 4, s += 4) {
+    uint32_t w;
+    __builtin_memcpy(&w, s, 4);
+    __builtin_memcpy(d, &w, 4);
+  }
+  if (n & 2) {
+    d[0] = s[0];
+    d[1] = s[1];
+    d += 2;
+    s += 2;
+  }
+  if (n & 1) d[0] = s[0];
+#else
+  if (n >= 16) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + n - 16), tail);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    __builtin_memcpy(&head, s, 8);
+    __builtin_memcpy(&tail, s + n - 8, 8);
+    __builtin_memcpy(d, &head, 8);
+    __builtin_memcpy(d + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    __builtin_memcpy(&head, s, 4);
+    __builtin_memcpy(&tail, s + n - 4, 4);
+    __builtin_memcpy(d, &head, 4);
+    __builtin_memcpy(d + n - 4, &tail, 4);
+  } else if (n != 0) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
+  }
+#endif
+}
+
+#endif
