@@ -3,7 +3,7 @@
 #include "text/normalize.h"
 
 #include "tandrel.h"
-#include "text/copy_short.h"
+#include "text/copy.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -43,20 +43,19 @@ inline void SetLength(uint8_t *text, uint32_t length) {
 
 inline void ClearFirstFour(uint8_t *text) { __builtin_memset(text, 0, 4); }
 
-// Where the walk is: the host's buffers and the line being filled.
+// Where the walk is: the host's buffers and the line being filled. The walk
+// writes the joined output and the line starts; the lines are copied out of
+// the output once it is done.
 struct Walk {
   uint8_t *output;
+  uint32_t capacity;
   uint32_t *line_starts;
-  uint8_t **lines;
   uint32_t last_line;   // index of the line being filled
   uint32_t line_chars;  // characters it holds
   uint32_t total;       // characters in the joined output
 };
 
-// A line's length field is written once, when the line is left: only its
-// final value is ever seen.
 inline void StartLine(Walk &w) {
-  SetLength(w.lines[w.last_line], w.line_chars);
   ++w.last_line;
   w.line_chars = 0;
   w.line_starts[w.last_line] = w.total + 1;
@@ -70,7 +69,8 @@ inline bool LineFeed(Walk &w) {
   return true;
 }
 
-// n characters in a row; a long line goes on in the next one. False when a
+// n characters in a row from chars, which has kClassifyBlock bytes readable
+// past any of them; a long line goes on in the next one. False when a
 // character finds the 499th line full, which ends the walk without it.
 bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
   while (n != 0) {
@@ -80,8 +80,17 @@ bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
     }
     uint32_t take = kMostLineChars - w.line_chars;
     if (take > n) take = n;
-    CopyShort(w.lines[w.last_line] + w.line_chars, chars, take);
+#if defined(__x86_64__)
+    // Where the output has room, a whole block: the bytes past take are
+    // written over by the characters that follow, or cleared at the end.
+    if (w.capacity - w.total >= kClassifyBlock) {
+      CopyShort(w.output + w.total, chars, kClassifyBlock);
+    } else {
+      CopyShort(w.output + w.total, chars, take);
+    }
+#else
     CopyShort(w.output + w.total, chars, take);
+#endif
     w.line_chars += take;
     w.total += take;
     chars += take;
@@ -102,11 +111,13 @@ bool Feed(Walk &w, const uint8_t *chars, uint32_t count, uint32_t breaks) {
   return Append(w, chars + from, count - from);
 }
 
-// Fills the joined output, the line buffers and the line starts from the
-// decoded text, and stops once the 499th line is complete.
-void SplitLines(Walk &w, const uint8_t *text, uint32_t length, ClassifyRoutine classify) {
+// Fills the joined output and the line starts from the decoded text, and
+// stops once the 499th line is complete; then each line that got characters
+// is copied from the output into its buffer, with its length.
+void SplitLines(Walk &w, uint8_t **lines, const uint8_t *text, uint32_t length,
+                ClassifyRoutine classify) {
   w.line_starts[0] = 1;
-  uint8_t chars[kClassifyBlock];
+  uint8_t chars[2 * kClassifyBlock] = {};
   for (uint32_t i = 0; i < length; i += kClassifyBlock) {
     uint32_t breaks;
     const uint32_t count = length - i >= kClassifyBlock
@@ -114,7 +125,15 @@ void SplitLines(Walk &w, const uint8_t *text, uint32_t length, ClassifyRoutine c
                                : ClassifyBytes(text + i, length - i, chars, &breaks);
     if (!Feed(w, chars, count, breaks)) break;
   }
-  if (w.line_chars != 0) SetLength(w.lines[w.last_line], w.line_chars);
+  const uint32_t rest = w.capacity - w.total;
+  ZeroWordsThenBytes(w.output + w.total, rest < kClassifyBlock ? rest : uint32_t{kClassifyBlock});
+  for (uint32_t j = 0; j <= w.last_line; ++j) {
+    const uint32_t from = w.line_starts[j] - 1;
+    const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
+    if (to == from) continue;  // the line a last line feed began, undelivered
+    CopyDown(lines[j], w.output + from, to - from);
+    SetLength(lines[j], to - from);
+  }
 }
 
 #if defined(__x86_64__)
@@ -225,8 +244,8 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   }
 
   for (uint32_t j = 0; j < kLineBuffers; ++j) ClearFirstFour(lines[j]);
-  Walk w = {output, line_starts, lines, 0, 0, 0};
-  SplitLines(w, work, text.length, pieces->classify_block);
+  Walk w = {output, capacity, line_starts, 0, 0, 0};
+  SplitLines(w, lines, work, text.length, pieces->classify_block);
 
   // A line feed that began a line no character followed leaves that line
   // undelivered; the single line of a text with no character stays.

@@ -2,7 +2,7 @@
 // and line feeds by compares, the kept ones packed together by byte shuffles.
 #include <immintrin.h>
 
-#include "text/copy_short.h"
+#include "text/copy.h"
 #include "text/normalize.h"
 
 namespace {

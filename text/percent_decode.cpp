@@ -1,5 +1,7 @@
 #include "text/percent_decode.h"
 
+#include "text/copy.h"
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -24,20 +26,6 @@ inline int HexByte(const uint8_t *p) {
   const int high = HexValue(p[0]), low = HexValue(p[1]);
   if (high == kNotADigit || low == kNotADigit) return kNotADigit;
   return 16 * high + low;
-}
-
-// A forward copy, right for a destination at or below the source, as
-// decoding in place needs.
-inline void CopyDown(uint8_t *d, const uint8_t *s, uint32_t n) {
-#if defined(_WIN32)
-  // The DLL links no C runtime. String moves go element by element upward, so
-  // an overlap with the destination below the source comes out right.
-  uintptr_t words = n / 4, bytes = n % 4;
-  __asm__ volatile("rep movsl" : "+D"(d), "+S"(s), "+c"(words) : : "memory");
-  __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(bytes) : : "memory");
-#else
-  __builtin_memmove(d, s, n);
-#endif
 }
 
 // The escape at p, with left bytes from p on: its decoded bytes in out and

@@ -1,6 +1,6 @@
-/* Short copies for the normaliser's walk and decoding. */
-#ifndef QUORLIN_TEXT_COPY_SHORT_H
-#define QUORLIN_TEXT_COPY_SHORT_H
+/* Copies for the normaliser's walk and decoding. */
+#ifndef QUORLIN_TEXT_COPY_H
+#define QUORLIN_TEXT_COPY_H
 
 #include <stdint.h>
 
@@ -49,6 +49,20 @@ inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
     d[n / 2] = s[n / 2];
     d[n - 1] = s[n - 1];
   }
+#endif
+}
+
+// A forward copy, right for a destination at or below the source, as
+// decoding in place needs.
+inline void CopyDown(uint8_t *d, const uint8_t *s, uint32_t n) {
+#if defined(_WIN32)
+  // The DLL links no C runtime. String moves go element by element upward, so
+  // an overlap with the destination below the source comes out right.
+  uintptr_t words = n / 4, bytes = n % 4;
+  __asm__ volatile("rep movsl" : "+D"(d), "+S"(s), "+c"(words) : : "memory");
+  __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(bytes) : : "memory");
+#else
+  __builtin_memmove(d, s, n);
 #endif
 }
 
