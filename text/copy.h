@@ -8,6 +8,16 @@
 #include <emmintrin.h>
 #endif
 
+// n bytes, from one to two words, as the word at each end.
+template <typename Word>
+inline void CopyEnds(uint8_t *d, const uint8_t *s, uint32_t n) {
+  Word head, tail;
+  __builtin_memcpy(&head, s, sizeof head);
+  __builtin_memcpy(&tail, s + n - sizeof tail, sizeof tail);
+  __builtin_memcpy(d, &head, sizeof head);
+  __builtin_memcpy(d + n - sizeof tail, &tail, sizeof tail);
+}
+
 // A copy of at most 32 bytes. The destination may overlap the source from
 // below: every load of a step comes before its stores. The DLL's memcpy is a
 // byte loop (it links no C runtime), so there it goes a word at a time;
@@ -33,17 +43,9 @@ inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(d), head);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(d + n - 16), tail);
   } else if (n >= 8) {
-    uint64_t head, tail;
-    __builtin_memcpy(&head, s, 8);
-    __builtin_memcpy(&tail, s + n - 8, 8);
-    __builtin_memcpy(d, &head, 8);
-    __builtin_memcpy(d + n - 8, &tail, 8);
+    CopyEnds<uint64_t>(d, s, n);
   } else if (n >= 4) {
-    uint32_t head, tail;
-    __builtin_memcpy(&head, s, 4);
-    __builtin_memcpy(&tail, s + n - 4, 4);
-    __builtin_memcpy(d, &head, 4);
-    __builtin_memcpy(d + n - 4, &tail, 4);
+    CopyEnds<uint32_t>(d, s, n);
   } else if (n != 0) {
     d[0] = s[0];
     d[n / 2] = s[n / 2];
