@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kNotADigit = -1;
 constexpr uint8_t kPercent = '%';
-constexpr uint32_t kNone = ~0u;
 
 // Range tests rather than a table: "a" to "f" fold onto "A" to "F" by
 // clearing bit 5, which maps no byte outside those twelve into that range.
