@@ -72,19 +72,26 @@ uint32_t CopyToPercentAvx2(const uint8_t *source, uint8_t *destination, uint32_t
 
 uint32_t ClassifyBlockAvx2(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-  auto is = [&](char c) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)); };
-  // Signed compares: the bytes from 0x80 on count as negative, below 0x21.
-  const __m256i printable = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(0x20)),
-                                             _mm256_cmpgt_epi8(_mm256_set1_epi8(0x7F), v));
-  const __m256i dropped = _mm256_or_si256(
-      _mm256_or_si256(_mm256_or_si256(is('"'), is('\'')), _mm256_or_si256(is('('), is(')'))),
-      _mm256_or_si256(is('+'), is('`')));
+  // Kept or not by the byte's two nibbles: a byte is kept when the bits its
+  // high nibble selects meet those its low nibble has. 1: the high nibble 2,
+  // where " ' ( ) and + are dropped; 2: 3 to 5, all kept; 4: 6, where ` is
+  // dropped; 8: 7, where 0x7F is dropped. Nothing else is kept.
+  const __m256i by_high = _mm256_setr_epi8(0, 0, 1, 2, 2, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                           0, 0, 1, 2, 2, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i by_low =
+      _mm256_setr_epi8(10, 15, 14, 15, 15, 15, 15, 14, 14, 14, 15, 14, 15, 15, 15, 7,  //
+                       10, 15, 14, 15, 15, 15, 15, 14, 14, 14, 15, 14, 15, 15, 15, 7);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i high_nibble = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+  const __m256i meet = _mm256_and_si256(_mm256_shuffle_epi8(by_high, high_nibble),
+                                        _mm256_shuffle_epi8(by_low, _mm256_and_si256(v, nibble)));
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i lower = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(0x60)),
                                          _mm256_cmpgt_epi8(_mm256_set1_epi8(0x7B), v));
   const __m256i upper = _mm256_sub_epi8(v, _mm256_and_si256(lower, _mm256_set1_epi8(0x20)));
-  const auto kept =
-      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(dropped, printable)));
-  auto feeds = static_cast<uint32_t>(_mm256_movemask_epi8(is('\n')));
+  const auto kept = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(meet, zero)));
+  auto feeds =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
   if (kept == ~0u) {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(chars), upper);
     *breaks = 0;
