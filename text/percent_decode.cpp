@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kNotADigit = -1;
 constexpr uint8_t kPercent = '%';
+constexpr uint32_t kNone = ~0u;
 
 // Range tests rather than a table: "a" to "f" fold onto "A" to "F" by
 // clearing bit 5, which maps no byte outside those twelve into that range.
@@ -46,18 +47,46 @@ inline uint32_t Escape(const uint8_t *p, uint32_t left, uint8_t *out) {
   return 0;
 }
 
+// Adds p to the list unless it holds it already: positions come in order.
+inline void AddSpot(uint32_t p, PercentSpots *next) {
+  if (next->count != 0 && p <= next->at[next->count - 1]) return;
+  if (next->count == kMostSpots) {
+    next->overflow = 1;
+    return;
+  }
+  next->at[next->count++] = p;
+}
+
 // After an escape decoded to `count` bytes at output position out: a "%"
 // that failed within the five bytes before it now has other bytes after it,
 // and a decoded "%" is new. Windows only move forward, so the list stays in
 // order by leaving out what it holds already.
 void NoteSpots(const uint8_t *d, uint32_t out, uint32_t count, PercentSpots *next) {
   for (uint32_t p = out >= 5 ? out - 5 : 0; p < out + count; ++p) {
-    if (d[p] != kPercent || (next->count != 0 && p <= next->at[next->count - 1])) continue;
-    if (next->count == kMostSpots) {
-      next->overflow = 1;
-      return;
-    }
-    next->at[next->count++] = p;
+    if (d[p] == kPercent) AddSpot(p, next);
+  }
+}
+
+// The output positions of the last five "%" that failed (or stood just
+// before the pass's start), oldest first from `next`: where a pass that
+// meets every "%" itself finds them without reading back what it wrote.
+struct FailedPercents {
+  uint32_t at[5] = {kNone, kNone, kNone, kNone, kNone};
+  uint32_t next = 0;
+  void Add(uint32_t p) {
+    at[next] = p;
+    next = next == 4 ? 0 : next + 1;
+  }
+};
+
+void NoteSpots(const FailedPercents &failed, uint32_t out, const uint8_t *bytes, uint32_t count,
+               PercentSpots *next) {
+  for (uint32_t k = 0, r = failed.next; k < 5; ++k, r = r == 4 ? 0 : r + 1) {
+    const uint32_t p = failed.at[r];
+    if (p != kNone && p + 5 >= out) AddSpot(p, next);
+  }
+  for (uint32_t k = 0; k < count; ++k) {
+    if (bytes[k] == kPercent) AddSpot(out + k, next);
   }
 }
 
@@ -109,6 +138,10 @@ extern "C" DecodedText DecodePass(CopyToPercentRoutine copy, const uint8_t *sour
   uint8_t any = 0;
   next->count = 0;
   next->overflow = 0;
+  FailedPercents failed;
+  for (uint32_t p = start >= 5 ? start - 5 : 0; p < start; ++p) {
+    if (destination[p] == kPercent) failed.Add(p);
+  }
   // Every escape is read whole before its bytes are written, and the output
   // never gets ahead of the input, so destination may be source.
   for (;;) {
@@ -128,6 +161,7 @@ extern "C" DecodedText DecodePass(CopyToPercentRoutine copy, const uint8_t *sour
     if (count == 0) {
       // The "%" of an escape that does not decode: what follows it is walked
       // as ordinary text.
+      failed.Add(out);
       destination[out++] = kPercent;
       ++i;
       continue;
@@ -136,7 +170,13 @@ extern "C" DecodedText DecodePass(CopyToPercentRoutine copy, const uint8_t *sour
     if (count == 2) destination[out + 1] = bytes[1];
     any = 1;
     i += count == 2 ? 6 : 3;
-    if (!next->overflow) NoteSpots(destination, out, count, next);
+    if (next->overflow) {
+      // The next pass reads everything from the first spot on.
+    } else if (spots == nullptr) {
+      NoteSpots(failed, out, bytes, count, next);  // this pass met every "%" itself
+    } else {
+      NoteSpots(destination, out, count, next);  // it stepped over some
+    }
     out += count;
   }
   return {out, any};
