@@ -1,6 +1,10 @@
 // Pieces the word-wise compares share: the differing bits of whole words,
 // and ranges shorter than one 8-byte word taken as two pieces that overlap, so
 // no byte outside the range is read and none needs a loop.
+//
+// Internal linkage: the scalar compare and CompareAvx2 both include this, and
+// a copy emitted out of line in the AVX2 file (as an unoptimised build does)
+// must not be the one the linker keeps for the scalar routines.
 #ifndef QUORLIN_MEMORY_COMPARE_WORDS_H
 #define QUORLIN_MEMORY_COMPARE_WORDS_H
 
@@ -10,12 +14,12 @@
 
 // Bits that differ between piece-sized loads at the same offset of both ranges.
 template <typename Piece>
-inline Piece DiffAt(const uint8_t *a, const uint8_t *b, uint32_t at) {
+static inline Piece DiffAt(const uint8_t *a, const uint8_t *b, uint32_t at) {
   return static_cast<Piece>(LoadPiece<Piece>(a + at) ^ LoadPiece<Piece>(b + at));
 }
 
 // 1 to 7 bytes: the first and the last piece of the largest size that fits.
-inline uint8_t EqualBelow8(const uint8_t *a, const uint8_t *b, uint32_t n) {
+static inline uint8_t EqualBelow8(const uint8_t *a, const uint8_t *b, uint32_t n) {
   if (n >= 4) return (DiffAt<uint32_t>(a, b, 0) | DiffAt<uint32_t>(a, b, n - 4)) == 0;
   if (n >= 2) return (DiffAt<uint16_t>(a, b, 0) | DiffAt<uint16_t>(a, b, n - 2)) == 0;
   return a[0] == b[0];
@@ -23,7 +27,7 @@ inline uint8_t EqualBelow8(const uint8_t *a, const uint8_t *b, uint32_t n) {
 
 // Bits that differ anywhere in the 32 bytes at `at`, in words of the
 // machine's width: four natively, eight in the DLL.
-inline uintptr_t Diff32Bytes(const uint8_t *a, const uint8_t *b, uint32_t at) {
+static inline uintptr_t Diff32Bytes(const uint8_t *a, const uint8_t *b, uint32_t at) {
   constexpr uint32_t kWord = sizeof(uintptr_t);
   uintptr_t diff = DiffAt<uintptr_t>(a, b, at) | DiffAt<uintptr_t>(a, b, at + kWord) |
                    DiffAt<uintptr_t>(a, b, at + 2 * kWord) |

@@ -1,4 +1,7 @@
-/* Copies for the normaliser's walk and decoding. */
+/* Copies for the normaliser's walk and decoding. Internal linkage: the
+ * scalar walk and NormalizeAvx2 both include this, and a copy emitted out of
+ * line in the AVX2 file (as an unoptimised build does) must not be the one
+ * the linker keeps for the scalar routines. */
 #ifndef QUORLIN_TEXT_COPY_H
 #define QUORLIN_TEXT_COPY_H
 
@@ -10,7 +13,7 @@
 
 // n bytes, from one to two words, as the word at each end.
 template <typename Word>
-inline void CopyEnds(uint8_t *d, const uint8_t *s, uint32_t n) {
+static inline void CopyEnds(uint8_t *d, const uint8_t *s, uint32_t n) {
   Word head, tail;
   __builtin_memcpy(&head, s, sizeof head);
   __builtin_memcpy(&tail, s + n - sizeof tail, sizeof tail);
@@ -22,7 +25,7 @@ inline void CopyEnds(uint8_t *d, const uint8_t *s, uint32_t n) {
 // below: every load of a step comes before its stores. The DLL's memcpy is a
 // byte loop (it links no C runtime), so there it goes a word at a time;
 // natively two loads that may overlap each other cover any length.
-inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
+static inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
 #if !defined(__x86_64__)
   for (; n >= 4; n -= 4, d += 4, s += 4) {
     uint32_t w;
@@ -56,7 +59,7 @@ inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
 
 // A forward copy, right for a destination at or below the source, as
 // decoding in place needs.
-inline void CopyDown(uint8_t *d, const uint8_t *s, uint32_t n) {
+static inline void CopyDown(uint8_t *d, const uint8_t *s, uint32_t n) {
 #if defined(_WIN32)
   // The DLL links no C runtime. String moves go element by element upward, so
   // an overlap with the destination below the source comes out right.
