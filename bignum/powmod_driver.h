@@ -12,6 +12,10 @@
 
 namespace quorlin_bignum {
 
+// The MULX candidate's products and squares split from this many 64-bit
+// limbs on.
+constexpr int kAdxSplitLimbs = 64;
+
 enum class Reduction { kMontgomery, kDivision, kTruncation };
 
 template <typename Limb>
@@ -24,6 +28,12 @@ struct Sizes {
   static constexpr int kTableLimbs = 8 * kLimbs;
   // A product of two full numbers, shifted by up to two limbs for division.
   static constexpr int kScratchLimbs = 2 * kLimbs + 2;
+  // The divisor, one limb longer than the modulus at most, and Karatsuba's
+  // scratch for the smallest split a candidate uses: 64-bit limbs are split
+  // from kAdxSplitLimbs on by the MULX candidate.
+  static constexpr int kSplitScratch =
+      SplitScratchLimbs(kLimbs, kWordsPerLimb == 2 ? kAdxSplitLimbs : kSplitLimbs);
+  static constexpr int kSplitScratchLimbs = kSplitScratch > kLimbs + 1 ? kSplitScratch : kLimbs + 1;
 };
 
 template <typename Limb>
@@ -38,7 +48,7 @@ struct Arithmetic {
   Limb m[S::kLimbs];
   Limb t[S::kScratchLimbs];  // products and dividends
   // The divisor (division); in Montgomery form, Square's scratch.
-  Limb d[quorlin_bignum::SplitScratchLimbs(S::kLimbs)];
+  Limb d[S::kSplitScratchLimbs];
 };
 
 template <typename Limb>

@@ -10,8 +10,8 @@
 namespace quorlin_test {
 namespace {
 
-// The candidate at this build's limb width, and the DLL's 32-bit arithmetic.
-const Subject kFastRoutines[] = {kScalar, kLimbs32};
+// Every candidate this processor runs, and the DLL's 32-bit arithmetic.
+const std::vector<Subject> kFastRoutines = CandidateSubjects({kLimbs32});
 
 void Import(mpz_t z, const uint32_t *words, size_t count) {
   mpz_import(z, count, -1, sizeof(uint32_t), 0, 0, words);
