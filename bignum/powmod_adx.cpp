@@ -104,6 +104,7 @@ struct Rows {
 
 struct AdxKernels {
   using Limb = ::Limb;
+  static constexpr bool kSplitEvenModulus = true;
 
   // out = z / B^n mod m for z < m B^n of z_limbs limbs: row i adds the
   // multiple q m B^i that clears limb i, and its carry goes into limb i + n

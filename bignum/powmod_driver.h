@@ -216,11 +216,10 @@ void LeaveBelowModulus(const Arithmetic<Limb> &a, Limb *out, const Limb *r, Limb
   }
 }
 
-// Chooses the reduction for the modulus and prepares its constants.
+// Chooses the reduction for the modulus in a.m and prepares its constants.
 template <typename Limb>
-void Prepare(Arithmetic<Limb> &a, const uint32_t *modulus) {
+void PrepareModulus(Arithmetic<Limb> &a) {
   using S = Sizes<Limb>;
-  LoadWords(a.m, modulus);
   a.n = Trimmed(a.m, S::kLimbs);
   if (a.n == 0) {
     a.reduction = Reduction::kTruncation;
@@ -242,6 +241,12 @@ void Prepare(Arithmetic<Limb> &a, const uint32_t *modulus) {
         bits == 0 ? a.m[k] : static_cast<Limb>((a.m[k] << bits) | (low >> (S::kBits - bits)));
   }
   a.d_inv = Reciprocal(a.d[a.d_limbs - 1], a.d[a.d_limbs - 2]);
+}
+
+template <typename Limb>
+void Prepare(Arithmetic<Limb> &a, const uint32_t *modulus) {
+  LoadWords(a.m, modulus);
+  PrepareModulus(a);
 }
 
 // x = the base in the working representation: b 2^(n kBits) mod m for
@@ -359,6 +364,102 @@ void Exponentiate(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *e
   }
 }
 
+// r[0..n) += x[0..n) y; returns the carry limb. For the few products
+// outside the exponentiation.
+template <typename Limb>
+Limb AddMulRow(Limb *r, const Limb *x, int n, Limb y) {
+  Limb carry = 0;
+  for (int i = 0; i < n; ++i) {
+    const Wide<Limb> s = Wide<Limb>{x[i]} * y + r[i] + carry;
+    r[i] = static_cast<Limb>(s);
+    carry = static_cast<Limb>(s >> Sizes<Limb>::kBits);
+  }
+  return carry;
+}
+
+// An even modulus m = o 2^s, o odd, as two exponentiations and their
+// recombination: r2 = b^e mod 2^s in products truncated to s bits, r1 =
+// b^e mod o by Montgomery's, and r = r1 + o ((r2 - r1) / o mod 2^s), which
+// is below o 2^s = m. Both run on fewer limbs than m and neither divides.
+// False, with nothing done, for a zero or odd modulus. The base lies in t
+// from limb kLimbs on, and the truncated products leave it there.
+template <typename K, typename Limb = typename K::Limb>
+bool PowModEvenModulus(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *modulus,
+                       const uint32_t *exponent, int64_t top, uint32_t *result) {
+  using S = Sizes<Limb>;
+  constexpr int kBits = S::kBits;
+  LoadWords(a.m, modulus);
+  if (Trimmed(a.m, S::kLimbs) == 0 || (a.m[0] & 1) != 0) return false;
+  int s = 0;
+  while (a.m[s / kBits] == 0) s += kBits;
+  s += __builtin_ctzll(static_cast<unsigned long long>(a.m[s / kBits]));
+  const int n2 = (s + kBits - 1) / kBits;
+  const Limb top_mask = s % kBits == 0 ? ~Limb{0} : static_cast<Limb>((Limb{1} << (s % kBits)) - 1);
+  // r2, kept through the odd part.
+  Limb r2[S::kLimbs];
+  a.reduction = Reduction::kTruncation;
+  a.n = n2;
+  EnterBase(a, table);
+  Exponentiate<K>(a, acc, table, exponent, top);
+  Copy(r2, acc, n2);
+  r2[n2 - 1] &= top_mask;
+  // o = m >> s, in a.m.
+  const int limbs = s / kBits, bits = s % kBits;
+  for (int k = 0; k < S::kLimbs; ++k) {
+    const Limb low = k + limbs < S::kLimbs ? a.m[k + limbs] : 0;
+    const Limb high = k + limbs + 1 < S::kLimbs ? a.m[k + limbs + 1] : 0;
+    a.m[k] = bits == 0 ? low : static_cast<Limb>((low >> bits) | (high << (kBits - bits)));
+  }
+  PrepareModulus(a);
+  const int n1 = a.n;
+  if (n1 == 1 && a.m[0] == 1) {
+    StoreWords(result, r2, n2);
+    return true;
+  }
+  EnterBase(a, table);
+  Exponentiate<K>(a, acc, table, exponent, top);
+  K::Reduce(a, acc, acc, n1);
+  // In table: o and r1 to n2 limbs, and 1/o mod B^n2 by Newton's steps
+  // x = x (2 - o x) from -m_inv, each doubling the correct limbs.
+  Limb *o = table, *x = table + n2, *u = table + 2 * n2, *d = table + 3 * n2;
+  for (int k = 0; k < n2; ++k) {
+    o[k] = k < n1 ? a.m[k] : 0;
+    d[k] = k < n1 ? acc[k] : 0;
+    x[k] = 0;
+  }
+  x[0] = static_cast<Limb>(0 - a.m_inv);
+  for (int correct = 1; correct < n2; correct *= 2) {
+    MultiplyLow(a.t, o, x, n2);
+    // u = 2 - o x mod B^n2
+    Limb borrow = 0;
+    for (int k = 0; k < n2; ++k) {
+      const Wide<Limb> v = Wide<Limb>{k == 0 ? Limb{2} : Limb{0}} - a.t[k] - borrow;
+      u[k] = static_cast<Limb>(v);
+      borrow = static_cast<Limb>(v >> kBits) & 1;
+    }
+    MultiplyLow(a.t, x, u, n2);
+    Copy(x, a.t, n2);
+  }
+  // y = (r2 - r1) / o mod 2^s, into d.
+  Subtract(d, r2, d, n2);
+  MultiplyLow(a.t, d, x, n2);
+  Copy(d, a.t, n2);
+  d[n2 - 1] &= top_mask;
+  // r = r1 + o y, of n1 + n2 limbs.
+  Limb *r = a.t;
+  Copy(r, acc, n1);
+  Clear(r + n1, n2);
+  for (int j = 0; j < n2; ++j) {
+    Limb carry = AddMulRow(r + j, a.m, n1, d[j]);
+    for (int k = j + n1; carry != 0 && k < n1 + n2; ++k) {
+      r[k] = static_cast<Limb>(r[k] + carry);
+      carry = r[k] < carry ? 1 : 0;
+    }
+  }
+  StoreWords(result, r, n1 + n2 < S::kLimbs ? n1 + n2 : S::kLimbs);
+  return true;
+}
+
 template <typename K, typename Limb = typename K::Limb>
 void PowModLimbs(uint32_t bit_count, const uint32_t *modulus, const uint32_t *exponent,
                  const uint32_t *base, uint32_t *result) {
@@ -372,6 +473,9 @@ void PowModLimbs(uint32_t bit_count, const uint32_t *modulus, const uint32_t *ex
     acc[0] = 1;
     StoreWords(result, acc, 1);
     return;
+  }
+  if constexpr (K::kSplitEvenModulus) {
+    if (PowModEvenModulus<K>(a, acc, table, modulus, exponent, top, result)) return;
   }
   Prepare(a, modulus);
   EnterBase(a, table);

@@ -81,6 +81,7 @@ __attribute__((noinline)) void MontgomeryProduct(Arithmetic<Limb> &a, Limb *out,
 template <typename L>
 struct ScalarKernels {
   using Limb = L;
+  static constexpr bool kSplitEvenModulus = false;
   static void Multiply(Arithmetic<Limb> &a, Limb *out, const Limb *x, const Limb *y) {
     if (a.n < kSplitLimbs) {
       MontgomeryMultiply(a, out, x, y);

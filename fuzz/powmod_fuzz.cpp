@@ -1,6 +1,6 @@
-// The exponentiation, at both limb widths and through Function05, against
-// GMP, on numbers of a few hundred bits, and for one input in eight on wide
-// ones, where the products and squares are split. The bit-serial reference
+// The exponentiation, at both limb widths, with MULX where the processor has
+// it, and through Function05, against GMP, on numbers of a few hundred bits,
+// and for one input in eight on wide ones, where the products and squares are split. The bit-serial reference
 // joins for one input in sixteen with a one-bit exponent: it works on all
 // 8192 bits whatever the numbers, a tenth of a second a call under the
 // sanitizers.
@@ -81,6 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK(result == expected);
   PowModLimbs32(bit_count, modulus.data(), exponent.data(), base.data(), result.data());
   FUZZ_CHECK(result == expected);
+#if QUORLIN_NATIVE_CANDIDATES
+  if (__builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx")) {
+    PowModAdx(bit_count, modulus.data(), exponent.data(), base.data(), result.data());
+    FUZZ_CHECK(result == expected);
+  }
+#endif
   // The result may be the base's buffer.
   Number in_place = base;
   Function05(bit_count, modulus.data(), exponent.data(), in_place.data(), in_place.data());
