@@ -32,9 +32,10 @@ void QUORLIN_STDCALL PowModScalar(uint32_t bit_count, const uint32_t *modulus,
                                   const uint32_t *exponent, const uint32_t *base, uint32_t *result);
 
 #if QUORLIN_NATIVE_CANDIDATES
-/* PowModScalar's arithmetic and results with MULX, ADCX and ADOX: products
- * and squares row by row with two carry chains, Karatsuba's step from 64
- * limbs on, then reduced row by row. */
+/* PowModScalar's results with MULX, ADCX and ADOX: Montgomery products and
+ * squares row by row with two carry chains, Karatsuba's step from 64 limbs
+ * on, then reduced row by row; an even modulus split into its odd part and
+ * its power of two, the two results recombined. Stack under 16 KiB. */
 void QUORLIN_STDCALL PowModAdx(uint32_t bit_count, const uint32_t *modulus,
                                const uint32_t *exponent, const uint32_t *base, uint32_t *result);
 #endif

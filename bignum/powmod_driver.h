@@ -279,10 +279,10 @@ void EnterBase(Arithmetic<Limb> &a, Limb *x) {
 constexpr uint32_t kWiderWindowAbove[] = {6, 24, 80, 240, 672, 1792, 4608};
 
 template <typename Limb>
-int WindowWidth(uint32_t exponent_bits, int n) {
+int WindowWidth(uint32_t exponent_bits, int n, int table_limbs) {
   int width = 1;
   for (uint32_t threshold : kWiderWindowAbove) {
-    if (exponent_bits <= threshold || (1 << width) * n > Sizes<Limb>::kTableLimbs) break;
+    if (exponent_bits <= threshold || (1 << width) * n > table_limbs) break;
     ++width;
   }
   return width;
@@ -328,12 +328,12 @@ void SquareMod(Arithmetic<typename K::Limb> &a, typename K::Limb *x) {
 }
 
 // acc = x^e in the working representation, left to right. table[k] holds
-// x^(2k+1) for every odd window value.
+// x^(2k+1) for every odd window value, in its first table_limbs limbs.
 template <typename K, typename Limb = typename K::Limb>
 void Exponentiate(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *exponent,
-                  int64_t top) {
+                  int64_t top, int table_limbs = Sizes<Limb>::kTableLimbs) {
   const int n = a.n;
-  const int width = WindowWidth<Limb>(static_cast<uint32_t>(top + 1), n);
+  const int width = WindowWidth<Limb>(static_cast<uint32_t>(top + 1), n, table_limbs);
   const int entries = 1 << (width - 1);
   if (entries > 1) {
     Copy(acc, table, n);
@@ -395,12 +395,14 @@ bool PowModEvenModulus(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32
   s += __builtin_ctzll(static_cast<unsigned long long>(a.m[s / kBits]));
   const int n2 = (s + kBits - 1) / kBits;
   const Limb top_mask = s % kBits == 0 ? ~Limb{0} : static_cast<Limb>((Limb{1} << (s % kBits)) - 1);
-  // r2, kept through the odd part.
-  Limb r2[S::kLimbs];
   a.reduction = Reduction::kTruncation;
   a.n = n2;
   EnterBase(a, table);
   Exponentiate<K>(a, acc, table, exponent, top);
+  // r2 is kept at the table's end through the odd part, whose powers stay
+  // below it, and through the recombination, which needs 4 n2 limbs.
+  static_assert(5 * S::kLimbs <= S::kTableLimbs, "r2 and the recombination's scratch overlap");
+  Limb *r2 = table + S::kTableLimbs - n2;
   Copy(r2, acc, n2);
   r2[n2 - 1] &= top_mask;
   // o = m >> s, in a.m.
@@ -417,7 +419,7 @@ bool PowModEvenModulus(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32
     return true;
   }
   EnterBase(a, table);
-  Exponentiate<K>(a, acc, table, exponent, top);
+  Exponentiate<K>(a, acc, table, exponent, top, S::kTableLimbs - n2);
   K::Reduce(a, acc, acc, n1);
   // In table: o and r1 to n2 limbs, and 1/o mod B^n2 by Newton's steps
   // x = x (2 - o x) from -m_inv, each doubling the correct limbs.
