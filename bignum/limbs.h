@@ -10,6 +10,10 @@
 #include <stdint.h>
 
 namespace quorlin_bignum {
+// Internal to each file that includes this: the MULX candidate's file is
+// compiled with BMI2 and ADX, and the linker must not hand its copies of
+// these templates to the scalar candidate, which runs on any x86-64.
+namespace {
 
 template <typename Limb>
 struct WideOf;
@@ -512,6 +516,7 @@ inline void Multiply(Limb *t, const Limb *x, const Limb *y, int n, Limb *scratch
   AddMiddle(t, s, h, k, !opposite);
 }
 
+}  // namespace
 }  // namespace quorlin_bignum
 
 #endif

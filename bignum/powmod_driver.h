@@ -11,6 +11,9 @@
 #include "bignum/powmod.h"
 
 namespace quorlin_bignum {
+// Internal to each including file, as limbs.h is: the files that include
+// this header are compiled with different instruction sets.
+namespace {
 
 // The MULX candidate's products and squares split from this many 64-bit
 // limbs on.
@@ -488,6 +491,7 @@ void PowModLimbs(uint32_t bit_count, const uint32_t *modulus, const uint32_t *ex
   StoreWords(result, acc, a.n);
 }
 
+}  // namespace
 }  // namespace quorlin_bignum
 
 #endif
