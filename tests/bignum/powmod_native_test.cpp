@@ -3,6 +3,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/bignum/powmod_cases.h"
@@ -112,7 +113,7 @@ TEST_P(PowModAgainstGmp, EvenModuliAtEveryPowerOfTwo) {
   };
   uint32_t seed = 1500;
   for (const auto &shape : shapes) {
-    for (uint32_t e_bits : {3u, shape.s + 20}) {
+    for (uint32_t e_bits : {3u, std::min(shape.s + 20, 8192u)}) {
       for (bool even_base : {false, true}) {
         const Number odd = RandomNumber(shape.odd_bits, seed++);
         // odd 2^s, cut to 8192 bits: the shapes stay below that.
