@@ -1,9 +1,9 @@
 // The exponentiation, at both limb widths, with MULX where the processor has
 // it, and through Function05, against GMP, on numbers of a few hundred bits,
-// and for one input in eight on wide ones, where the products and squares are split. The bit-serial reference
-// joins for one input in sixteen with a one-bit exponent: it works on all
-// 8192 bits whatever the numbers, a tenth of a second a call under the
-// sanitizers.
+// and for one input in eight on wide ones, where the products and squares
+// are split. The bit-serial reference joins for one input in sixteen with a
+// one-bit exponent: it works on all 8192 bits whatever the numbers, a tenth
+// of a second a call under the sanitizers.
 #include <gmp.h>
 
 #include <random>
