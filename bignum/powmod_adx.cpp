@@ -85,7 +85,6 @@ void Zero(L *x, int n) {
 // The rows below the Karatsuba split.
 struct Rows {
   static constexpr int kSplitLimbs = kAdxSplitLimbs;
-  static constexpr int kSquareByProductLimbs = 32;
 
   // t[0..2n) = x y; t is neither.
   static void Multiply(Limb *t, const Limb *x, const Limb *y, int n) {

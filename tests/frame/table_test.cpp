@@ -13,7 +13,8 @@
 namespace quorlin_test {
 namespace {
 
-const char *const kSuffix[] = {"", "Mmx", "Sse2"};
+const char *const kSuffix[] = {"", "Mmx", "Sse2", "Avx2", "Clmul", "Adx"};
+static_assert(sizeof kSuffix / sizeof kSuffix[0] == kVariantCount, "an ending for every variant");
 
 bool EndsWith(const std::string &s, const std::string &end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
