@@ -9,11 +9,17 @@
 
 #include <stdint.h>
 
+// The files that include this name their instruction set in
+// QUORLIN_BIGNUM_ISA (the MULX candidate's file is compiled with BMI2 and
+// ADX), and each set's copies of these templates get names of their own: the
+// linker must not hand the MULX file's copies to the scalar candidate, which
+// runs on any x86-64.
+#ifndef QUORLIN_BIGNUM_ISA
+#define QUORLIN_BIGNUM_ISA base
+#endif
+
 namespace quorlin_bignum {
-// Internal to each file that includes this: the MULX candidate's file is
-// compiled with BMI2 and ADX, and the linker must not hand its copies of
-// these templates to the scalar candidate, which runs on any x86-64.
-namespace {
+inline namespace QUORLIN_BIGNUM_ISA {
 
 template <typename Limb>
 struct WideOf;
@@ -516,7 +522,7 @@ inline void Multiply(Limb *t, const Limb *x, const Limb *y, int n, Limb *scratch
   AddMiddle(t, s, h, k, !opposite);
 }
 
-}  // namespace
+}  // namespace QUORLIN_BIGNUM_ISA
 }  // namespace quorlin_bignum
 
 #endif

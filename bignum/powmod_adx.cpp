@@ -3,6 +3,7 @@
 // of r += a b with two carry chains in flight, CF for the high halves of the
 // products and OF for the running sum. The driver is the scalar
 // candidate's; only the kernels differ.
+#define QUORLIN_BIGNUM_ISA adx
 #include "bignum/powmod_driver.h"
 
 namespace {

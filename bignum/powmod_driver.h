@@ -11,8 +11,8 @@
 #include "bignum/powmod.h"
 
 namespace quorlin_bignum {
-// Internal to each including file, as limbs.h is: the files that include
-// this header are compiled with different instruction sets.
+// Internal to each including file: the files that include this header are
+// compiled with different instruction sets.
 namespace {
 
 // The MULX candidate's products and squares split from this many 64-bit
