@@ -12,7 +12,7 @@
 
 namespace {
 
-const int64_t kSizes[] = {16, 256, 4096, 65536};
+const int64_t kSizes[] = {16, 256, 4096, 65536, 1 << 20};
 
 void CompareEqual(benchmark::State &state, CompareRoutine compare, const char *label) {
   const size_t n = static_cast<size_t>(state.range(0));

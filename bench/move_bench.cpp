@@ -9,7 +9,7 @@
 
 namespace {
 
-const int64_t kSizes[] = {8, 32, 1020, 4096, 65536, 1 << 20, 16 << 20};
+const int64_t kSizes[] = {8, 16, 32, 256, 1020, 4096, 65536, 1 << 20, 4 << 20, 16 << 20};
 
 void MoveDisjoint(benchmark::State &state, MoveRoutine move, const char *label) {
   const size_t n = static_cast<size_t>(state.range(0));

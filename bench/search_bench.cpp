@@ -1,8 +1,12 @@
-// The buffer search and the string position on the same shapes: a 16-byte
-// pattern in 1 KiB (the attach timing's shape), 8 and 32 bytes near the end of
-// 1 MiB of text, and 1 MiB of the pattern's last byte repeated, where every
-// window is verified. Names are "search/<routine>/<bytes>/<pattern bytes>",
-// "search_repeated/..." for the repeated buffer, and likewise "position".
+// The buffer search and the string position on the same shapes: 8- and
+// 16-byte patterns in 1 KiB (16 bytes is the attach timing's shape), 8, 16
+// and 32 bytes near the end of 1 MiB of text, and 1 MiB of one byte repeated
+// with a 16-byte pattern of that byte and one other: the other byte first
+// ("repeated", where a first-byte filter rejects every window) or in the
+// middle ("repeated_middle", where every window passes the first and last
+// bytes and fails half way). Names are "search/<routine>/<bytes>/<pattern
+// bytes>", "search_repeated/..." and "search_repeated_middle/..." for the
+// repeated buffers, and likewise "position".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,18 +22,24 @@
 
 namespace {
 
+enum Text { kRandomText, kRepeated, kRepeatedMiddle };
+
 struct Shape {
-  bool repeated;
+  Text text;
   int64_t bytes;
   int64_t pattern_bytes;
 };
 
-const Shape kShapes[] = {
-    {false, 1024, 16}, {false, 1 << 20, 8}, {false, 1 << 20, 32}, {true, 1 << 20, 16}};
+const Shape kShapes[] = {{kRandomText, 1024, 8},        {kRandomText, 1024, 16},
+                         {kRandomText, 1 << 20, 8},     {kRandomText, 1 << 20, 16},
+                         {kRandomText, 1 << 20, 32},    {kRepeated, 1 << 20, 16},
+                         {kRepeatedMiddle, 1 << 20, 16}};
+
+const char *const kFamilySuffix[] = {"/", "_repeated/", "_repeated_middle/"};
 
 // Letters and spaces; the pattern is the text's own, ending 64 bytes before
 // the end. Repeated: one byte throughout, and at the very end the pattern,
-// the same byte after a different first one.
+// the same byte with a different first one (or middle one).
 struct Input {
   std::vector<char> storage;  // 4 length bytes, then the buffer
   std::string pattern_storage;
@@ -49,8 +59,10 @@ Input MakeInput(const Shape &shape) {
   const size_t n = static_cast<size_t>(shape.bytes), m = static_cast<size_t>(shape.pattern_bytes);
   std::string text(n, 'a');
   size_t at = n - m;
-  if (shape.repeated) {
+  if (shape.text == kRepeated) {
     text[at] = 'b';
+  } else if (shape.text == kRepeatedMiddle) {
+    text[at + m / 2] = 'b';
   } else {
     std::mt19937 random(7);
     for (char &c : text) c = "abcdefghijklmnopqrstuvwxyz    "[random() % 30];
@@ -107,7 +119,7 @@ int64_t ViewFind(std::string_view b, std::string_view p) {
 void Add(const std::string &family, const std::string &name, Finder find, int64_t base,
          const char *label) {
   for (const Shape &shape : kShapes) {
-    const std::string full = (shape.repeated ? family + "_repeated/" : family + "/") + name;
+    const std::string full = family + kFamilySuffix[shape.text] + name;
     benchmark::RegisterBenchmark(full.c_str(), FindIn, shape, find, base, label)
         ->Args({shape.bytes, shape.pattern_bytes});
   }
@@ -122,6 +134,7 @@ const bool registered = [] {
   Add("search", "boyer_moore_horspool_searcher", Horspool, 0, "peer");
   Add("position", "Function09", Position, 1, "export");
   Add("position", "string_view::find", ViewFind, 1, "peer");
+  Add("position", "memmem", Memmem, 0, "peer");
   return true;
 }();
 

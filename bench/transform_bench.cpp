@@ -1,11 +1,12 @@
 // Each transform slot's candidates and Function07 beside the loop a user
-// would write instead, operation by operation. 255 bytes is the size the
-// attach-time timing uses.
+// would write instead (bench/transform_peer.cpp), operation by operation.
+// 255 bytes is the size the attach-time timing uses.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/transform_peer.h"
 #include "frame/dispatch.h"
 #include "quorlin.h"
 #include "tests/support/cpu.h"
@@ -13,40 +14,6 @@
 namespace {
 
 const int64_t kSizes[] = {255, 4096, 1 << 20};
-
-// The peer: a typed loop over aligned elements, compiled with the project's
-// own flags, so the compiler may vectorise it as it sees fit.
-template <int index, typename T>
-T Operate(T e, T k, unsigned c) {
-  constexpr unsigned kBits = 8 * sizeof(T);
-  if constexpr (index == 1) return e ^ k;
-  if constexpr (index == 2) return static_cast<T>(e + k);
-  if constexpr (index == 3) return static_cast<T>(e - k);
-  if constexpr (index == 4) return static_cast<T>(e << c | e >> ((kBits - c) % kBits));
-  if constexpr (index == 5) return static_cast<T>(e >> c | e << ((kBits - c) % kBits));
-  if constexpr (index == 6) return static_cast<T>(0u - e);
-  if constexpr (index == 7) return static_cast<T>(~e);
-  if constexpr (index == 8) return static_cast<T>(e + 1u);
-  return static_cast<T>(e - 1u);
-}
-
-template <int index, typename T>
-void PlainLoop(const void *source, void *destination, uint32_t count, const void *operand) {
-  const T *s = static_cast<const T *>(source);
-  T *d = static_cast<T *>(destination);
-  const T k = *static_cast<const T *>(operand);
-  const unsigned c = *static_cast<const uint8_t *>(operand) % 32 % (8 * sizeof(T));
-  for (uint32_t i = 0; i < count / sizeof(T); ++i) d[i] = Operate<index, T>(s[i], k, c);
-}
-
-#define PEERS(T)                                                                         \
-  {                                                                                      \
-    PlainLoop<1, T>, PlainLoop<2, T>, PlainLoop<3, T>, PlainLoop<4, T>, PlainLoop<5, T>, \
-        PlainLoop<6, T>, PlainLoop<7, T>, PlainLoop<8, T>, PlainLoop<9, T>               \
-  }
-const TransformRoutine kPeers[4][9] = {PEERS(uint8_t), PEERS(uint16_t), PEERS(uint32_t),
-                                       PEERS(uint64_t)};
-#undef PEERS
 
 const uint32_t kWidths[] = {1, 2, 4, 8};
 
@@ -87,7 +54,7 @@ const bool registered = [] {
             Function07(s, d, n, k, selector);
           },
           "export");
-      add("loop_" + entry, kPeers[table][index - 1], "peer");
+      add("loop_" + entry, quorlin_bench::kTransformPeers[table][index - 1], "peer");
     }
   }
   return true;

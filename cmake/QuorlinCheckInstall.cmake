@@ -4,6 +4,7 @@
 #         -DWORK=<scratch folder> -DCC=<C compiler> -P QuorlinCheckInstall.cmake
 # cmake: find_package(Quorlin), the shared and the static library.
 # pkgconfig: the compiler with `pkg-config --cflags --libs quorlin`.
+# tool: the installed quorlin tool, run with an empty environment.
 # win32: the mingw compiler with the install folder as include and library
 # path, and the program run under Wine with the folder on its DLL path.
 function(run)
@@ -35,6 +36,15 @@ elseif(MODE STREQUAL "pkgconfig")
   run(${CC} ${SOURCE}/consumer.c ${flags} -o ${WORK}/consumer)
   set(ENV{LD_LIBRARY_PATH} ${libdir})
   run(${WORK}/consumer)
+elseif(MODE STREQUAL "tool")
+  # No LD_LIBRARY_PATH, no PATH: the tool finds its libraries by its run path.
+  file(WRITE ${WORK}/abc "abc")
+  execute_process(COMMAND env -i ${STAGE}/bin/quorlin crc ${WORK}/abc
+    OUTPUT_VARIABLE out RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "b73d8601  ${WORK}/abc\n")
+    message(FATAL_ERROR "the installed tool gave status ${status} and '${out}'")
+  endif()
+  run(env -i ${STAGE}/bin/quorlin --help)
 elseif(MODE STREQUAL "win32")
   run(${CC} ${SOURCE}/consumer.c -I${STAGE} -L${STAGE} -lquorlin -static-libgcc
       -o ${WORK}/consumer.exe)

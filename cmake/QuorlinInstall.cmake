@@ -12,7 +12,14 @@
 #
 # With the tests on, a staged install into the build tree is built against
 # and run: examples/consumer with CMake and with pkg-config natively, the
-# same program as a Windows host under Wine in the DLL build.
+# same program as a Windows host under Wine in the DLL build; natively the
+# installed tool is run with an empty environment too.
+#
+# Packages (cpack in the build folder): natively `cpack -G DEB` makes
+# quorlin_VERSION_ARCH.deb with all of the native install under /usr; in the
+# DLL build `cpack -G ZIP` makes Quorlin-VERSION-win32.zip, the install
+# folder as one folder. The tests make both and check what they hold
+# (cmake/QuorlinCheckPackage.cmake).
 include(GNUInstallDirs)
 
 set(QUORLIN_STAGE ${PROJECT_BINARY_DIR}/stage)
@@ -82,9 +89,13 @@ if(WIN32)
       ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
   endif()
 else()
-  # libquorlin.so finds libtandrel.so beside it, wherever the tree is put.
+  # libquorlin.so finds libtandrel.so beside it, and the tool finds it in
+  # the library folder beside its own, wherever the tree is put: from any
+  # prefix, before ldconfig has run, with an empty environment.
   set_target_properties(quorlin PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0
     INSTALL_RPATH "$ORIGIN")
+  file(RELATIVE_PATH bin_to_lib /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(quorlin_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
   set_target_properties(quorlin_static PROPERTIES EXPORT_NAME quorlin_static)
   foreach(lib quorlin quorlin_static)
     target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
@@ -119,5 +130,46 @@ else()
   if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE)
     quorlin_check_install(cmake)
     quorlin_check_install(pkgconfig)
+    quorlin_check_install(tool)
   endif()
+endif()
+
+# Packages. The DEB holds what the native install holds, under /usr, and
+# depends on the C and C++ runtimes it links (dpkg-shlibdeps finds them);
+# the ZIP holds the DLL kit in one folder named after it.
+set(CPACK_PACKAGE_NAME quorlin)
+set(CPACK_PACKAGE_VENDOR "Quorlin")
+set(CPACK_PACKAGE_CONTACT "Quorlin developers <quorlin@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\.git/")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME Quorlin-${PROJECT_VERSION}-win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # libquorlin.so and the tool need libtandrel.so.0, which the package holds itself.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+    ${PROJECT_BINARY_DIR}/tandrel ${PROJECT_BINARY_DIR})
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+endif()
+include(CPack)
+
+if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE)
+  if(WIN32)
+    set(package_mode zip)
+  else()
+    set(package_mode deb)
+  endif()
+  add_test(NAME package_${package_mode}
+    COMMAND ${CMAKE_COMMAND} -DMODE=${package_mode} -DBUILD=${PROJECT_BINARY_DIR}
+            -DCPACK=${CMAKE_CPACK_COMMAND} -DVERSION=${PROJECT_VERSION}
+            -DWORK=${PROJECT_BINARY_DIR}/package-check
+            -P ${PROJECT_SOURCE_DIR}/cmake/QuorlinCheckPackage.cmake)
 endif()

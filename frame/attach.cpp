@@ -1,59 +1,33 @@
 #include "frame/attach.h"
 
 #include "checksum/crc.h"
+#include "frame/dispatch.h"
 
 namespace {
 
 constexpr int64_t kUntimed = INT64_MAX;
 
-// Operation indexes of the timed transforms.
-constexpr int kXor = 1, kAdd = 2, kSub = 3, kInc = 8, kDec = 9;
+constexpr TimedJob TransformJob(int t, int k, bool native_only) {
+  return {static_cast<uint8_t>(QUORLIN_TRANSFORM_SLOT(t, k)), kJobTransform, native_only};
+}
 
-constexpr uint8_t Transform(int t, int k) { return QUORLIN_TRANSFORM_SLOT(t, k); }
+// The jobs of width table t: the five transforms the DLL times, in its
+// order, then the four that only the native build times.
+#define QUORLIN_WIDTH_JOBS(t)                                                   \
+  TransformJob(t, QUORLIN_XOR, false), TransformJob(t, QUORLIN_SUB, false),     \
+      TransformJob(t, QUORLIN_ADD, false), TransformJob(t, QUORLIN_INC, false), \
+      TransformJob(t, QUORLIN_DEC, false), TransformJob(t, QUORLIN_ROL, true),  \
+      TransformJob(t, QUORLIN_ROR, true), TransformJob(t, QUORLIN_NEG, true),   \
+      TransformJob(t, QUORLIN_NOT, true)
 
-enum JobKind : uint8_t { kJobTransform, kJobMove, kJobCompare, kJobSearch };
-
-struct Job {
-  uint8_t slot;
-  uint8_t kind;  // enum JobKind
-};
-
-// One block of jobs, in the order every block runs them; the scalar, MMX and
-// SSE2 blocks differ only in the candidates (there is no SSE2 candidate of
-// width 8, so those four jobs find none).
-constexpr Job kJobs[] = {
-    {Transform(0, kXor), kJobTransform},
-    {Transform(0, kSub), kJobTransform},
-    {Transform(0, kAdd), kJobTransform},
-    {Transform(0, kInc), kJobTransform},
-    {Transform(0, kDec), kJobTransform},
-    {Transform(1, kXor), kJobTransform},
-    {Transform(1, kSub), kJobTransform},
-    {Transform(1, kAdd), kJobTransform},
-    {Transform(1, kInc), kJobTransform},
-    {Transform(1, kDec), kJobTransform},
-    {Transform(2, kXor), kJobTransform},
-    {Transform(2, kSub), kJobTransform},
-    {Transform(2, kAdd), kJobTransform},
-    {Transform(2, kInc), kJobTransform},
-    {Transform(2, kDec), kJobTransform},
-    {Transform(3, kXor), kJobTransform},
-    {Transform(3, kSub), kJobTransform},
-    {Transform(3, kAdd), kJobTransform},
-    {Transform(3, kInc), kJobTransform},
-    {Transform(3, kDec), kJobTransform},
-    {kSlotMove, kJobMove},
-    {kSlotCompare, kJobCompare},
-    {kSlotSearch, kJobSearch},
-};
-
-// Where the move, compare and search jobs read and write in the work area.
-// The first move copies bytes 256-271 to 1280-1295, so the first two
+// Where the move, compare, search and CRC jobs read and write in the work
+// area. The first move copies bytes 256-271 to 1280-1295, so the first two
 // compares see equal ranges and the third normally different ones.
 constexpr uint32_t kSampleValues = 256;
 constexpr uint32_t kMoveTo = 1024, kMoveCount = 1020;
 constexpr uint32_t kCompareFrom = 256, kOperand = 1280;
 constexpr uint32_t kSearchLength = 1024, kPatternLength = 16;
+constexpr uint32_t kCrcCount = 1024;
 
 struct CompareCall {
   uint32_t first, second, count;
@@ -61,7 +35,12 @@ struct CompareCall {
 constexpr CompareCall kCompareCalls[] = {
     {kCompareFrom, kOperand, 16}, {kCompareFrom, kOperand, 10}, {0, kOperand, 16}};
 
-constexpr int kTransformCalls = 10, kMoveCalls = 10, kCompareRepeats = 50, kSearchCalls = 30;
+constexpr int kTransformCalls = 10, kMoveCalls = 10, kCompareRepeats = 50, kSearchCalls = 30,
+              kCrcCalls = 10;
+
+// The native rule runs every job this many times and keeps each candidate's
+// best time, so that one interruption does not decide a slot.
+constexpr int kNativeRounds = 5;
 
 // The transforms read their source from the CRC table, which the candidates
 // read no further than this, and write a destination nobody reads.
@@ -70,11 +49,33 @@ constexpr uint32_t kTransformCount = 255;
 // Any fixed bytes: no timed transform's speed depends on its operand.
 constexpr uint8_t kSampleOperand[8] = {0x5A, 0xC3, 0x96, 0x3C, 0xA5, 0x69, 0x0F, 0xF0};
 
-int RowOf(uint8_t slot) {
-  for (int row = 0; row < kSelectionRows; ++row) {
-    if (SelectionSlots[row] == slot) return row;
+// Scalar, MMX and SSE2: the variants the 3DNow! rule times, block by block.
+constexpr uint8_t kThreeDNowBlocks[] = {kVariantScalar, kVariantMmx, kVariantSse2};
+
+bool Runs(const CpuFeatures *features, const Candidate &c) {
+  return CpuFeaturesRun(features, c.needs) != 0;
+}
+
+const Candidate *RunnableVariant(const AttachContext *context, const CpuFeatures *features,
+                                 uint8_t slot, uint8_t variant) {
+  const Candidate *c = FindVariant(context->candidates, context->count, slot, variant);
+  return c != nullptr && Runs(features, *c) ? c : nullptr;
+}
+
+uint32_t RunnableCount(const AttachContext *context, const CpuFeatures *features, uint8_t slot) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < context->count; ++i) {
+    const Candidate &c = context->candidates[i];
+    n += c.slot == slot && Runs(features, c);
   }
-  return -1;
+  return n;
+}
+
+bool HasJob(uint8_t slot) {
+  for (const TimedJob &job : TimedJobs) {
+    if (job.slot == slot) return true;
+  }
+  return false;
 }
 
 void FillSample(const AttachPlatform *platform, uint8_t *work_area) {
@@ -89,75 +90,178 @@ void FillSample(const AttachPlatform *platform, uint8_t *work_area) {
   }
 }
 
-void TimeVariant(const AttachPlatform *platform, TransformRoutine candidate, int64_t *cell,
-                 uint8_t *scratch) {
-  *cell = static_cast<int64_t>(platform->read_time_stamp());
+int64_t TimeVariant(const AttachPlatform *platform, TransformRoutine candidate, uint8_t *scratch) {
+  const uint64_t start = platform->read_time_stamp();
   for (int i = 0; i < kTransformCalls; ++i) {
     candidate(CrcTable, scratch, kTransformCount, kSampleOperand);
   }
-  *cell = static_cast<int64_t>(platform->read_time_stamp() - static_cast<uint64_t>(*cell));
+  return static_cast<int64_t>(platform->read_time_stamp() - start);
 }
 
-// The move, compare and search jobs: the clock is read before the first call
-// and after the last, not around each call.
-void TimeJob(const AttachPlatform *platform, const Candidate *candidate, uint8_t kind,
-             uint8_t *work_area, int64_t *cell) {
+// Every job reads the clock before its first call and after its last, not
+// around each call.
+int64_t TimeJob(const AttachPlatform *platform, const Candidate &candidate, uint8_t kind,
+                uint8_t *work_area, uint8_t *scratch) {
+  if (kind == kJobTransform) {
+    return TimeVariant(platform, reinterpret_cast<TransformRoutine>(candidate.routine), scratch);
+  }
   const uint64_t start = platform->read_time_stamp();
   if (kind == kJobMove) {
-    const auto move = reinterpret_cast<MoveRoutine>(candidate->routine);
+    const auto move = reinterpret_cast<MoveRoutine>(candidate.routine);
     for (int i = 0; i < kMoveCalls; ++i) move(work_area, work_area + kMoveTo, kMoveCount);
   } else if (kind == kJobCompare) {
-    const auto compare = reinterpret_cast<CompareRoutine>(candidate->routine);
+    const auto compare = reinterpret_cast<CompareRoutine>(candidate.routine);
     for (int i = 0; i < kCompareRepeats; ++i) {
       for (const CompareCall &c : kCompareCalls) {
         compare(work_area + c.first, work_area + c.second, c.count);
       }
     }
-  } else {
-    const auto search = reinterpret_cast<SearchRoutine>(candidate->routine);
+  } else if (kind == kJobSearch) {
+    const auto search = reinterpret_cast<SearchRoutine>(candidate.routine);
     for (int i = 0; i < kSearchCalls; ++i) {
       search(work_area, work_area + kOperand, kSearchLength, kPatternLength);
     }
+  } else {
+    const auto crc = reinterpret_cast<CrcRoutine>(candidate.routine);
+    uint32_t running = 0;
+    for (int i = 0; i < kCrcCalls; ++i) crc(&running, work_area, kCrcCount);
   }
-  *cell = static_cast<int64_t>(platform->read_time_stamp() - start);
+  return static_cast<int64_t>(platform->read_time_stamp() - start);
 }
 
-void RunBlock(const AttachPlatform *platform, const Candidate *candidates, uint32_t count,
-              uint8_t variant, uint8_t *work_area, uint8_t *scratch, TimingCells cells) {
-  for (const Job &job : kJobs) {
-    const Candidate *candidate = FindVariant(candidates, count, job.slot, variant);
-    if (candidate == nullptr) continue;
-    int64_t *cell = &cells[RowOf(job.slot)][variant];
-    if (job.kind == kJobTransform) {
-      TimeVariant(platform, reinterpret_cast<TransformRoutine>(candidate->routine), cell, scratch);
-    } else {
-      TimeJob(platform, candidate, job.kind, work_area, cell);
+// The DLL's timing: a block per variant, each running its jobs in order.
+void RunThreeDNowBlocks(const AttachContext *context, const CpuFeatures *features, uint8_t *scratch,
+                        TimingCells cells) {
+  const bool vectors = ThreeDNowRuleTimes(features) != 0;
+  for (uint8_t variant : kThreeDNowBlocks) {
+    if (variant != kVariantScalar && !vectors) break;
+    for (int j = 0; j < kTimedJobCount; ++j) {
+      const TimedJob &job = TimedJobs[j];
+      if (job.native_only) continue;
+      const Candidate *c = RunnableVariant(context, features, job.slot, variant);
+      if (c == nullptr) continue;
+      cells[j][variant] = TimeJob(context->platform, *c, job.kind, context->work_area, scratch);
     }
   }
 }
 
-Routine RoutineOf(const Candidate *candidate) {
-  return candidate == nullptr ? nullptr : candidate->routine;
+// The native timing: round after round, every job over its slot's runnable
+// candidates in list order.
+void RunNativeRounds(const AttachContext *context, const CpuFeatures *features, uint8_t *scratch,
+                     TimingCells cells) {
+  const uint32_t fewest = context->time_lone_candidates ? 1 : 2;
+  for (int round = 0; round < kNativeRounds; ++round) {
+    for (int j = 0; j < kTimedJobCount; ++j) {
+      const TimedJob &job = TimedJobs[j];
+      if (RunnableCount(context, features, job.slot) < fewest) continue;
+      for (uint32_t i = 0; i < context->count; ++i) {
+        const Candidate &c = context->candidates[i];
+        if (c.slot != job.slot || !Runs(features, c)) continue;
+        const int64_t ticks = TimeJob(context->platform, c, job.kind, context->work_area, scratch);
+        if (ticks < cells[j][c.variant]) cells[j][c.variant] = ticks;
+      }
+    }
+  }
 }
 
-// Slot 3 takes a vector candidate only when the list has it.
-void SetNormalizer(Routine *table, const Candidate *candidates, uint32_t count, uint8_t variant) {
-  const Candidate *c = FindVariant(candidates, count, kSlotNormalize, variant);
-  if (c != nullptr) table[kSlotNormalize] = c->routine;
+// The slots the features decide alone. The 3DNow! rule gives the normaliser
+// its MMX variant on MMX with 3DNow!, its SSE2 one where it times. Natively
+// a slot no job times takes its last runnable row: the widest instruction set.
+void ChooseByFeatures(const AttachContext *context, const CpuFeatures *features, Routine *table) {
+  if (context->rule == kRuleThreeDNow) {
+    const AttachVerdict verdict = ThreeDNowVerdict(features);
+    const Candidate *mmx = RunnableVariant(context, features, kSlotNormalize, kVariantMmx);
+    const Candidate *sse2 = RunnableVariant(context, features, kSlotNormalize, kVariantSse2);
+    if (verdict >= kVerdictNoSse2 && mmx != nullptr) table[kSlotNormalize] = mmx->routine;
+    if (verdict == kVerdictTimed && sse2 != nullptr) table[kSlotNormalize] = sse2->routine;
+    return;
+  }
+  for (uint32_t i = 0; i < context->count; ++i) {
+    const Candidate &c = context->candidates[i];
+    if (!HasJob(c.slot) && Runs(features, c)) table[c.slot] = c.routine;
+  }
+}
+
+void ClearCells(TimingCells cells) {
+  for (int j = 0; j < kTimedJobCount; ++j) {
+    for (int variant = 0; variant < kVariantCount; ++variant) cells[j][variant] = kUntimed;
+  }
+}
+
+bool RuleTimes(const AttachContext *context, const CpuFeatures *features) {
+  return context->rule == kRuleFastestRunnable || ThreeDNowRuleTimes(features);
+}
+
+// Each slot starts from its scalar row; a slot the list has none for keeps
+// what the table holds.
+void FillDefaults(const AttachContext *context, Routine *table) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const Candidate *c = FindVariant(context->candidates, context->count,
+                                     static_cast<uint8_t>(slot), kVariantScalar);
+    table[slot] = c != nullptr ? c->routine : context->table[slot];
+  }
+}
+
+// Every slot the list has candidates for holds one of them, of that slot,
+// that this processor runs.
+bool HoldsRunnableCandidates(const AttachContext *context, const CpuFeatures *features,
+                             const Routine *table) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    bool listed = false, held = false;
+    for (uint32_t i = 0; i < context->count; ++i) {
+      const Candidate &c = context->candidates[i];
+      if (c.slot != slot) continue;
+      listed = true;
+      held = held || (c.routine == table[slot] && Runs(features, c));
+    }
+    if (listed && !held) return false;
+  }
+  return true;
+}
+
+void Decide(const AttachContext *context, const CpuFeatures *features, TimingCells cells,
+            Routine *table) {
+  FillDefaults(context, table);
+  ChooseByFeatures(context, features, table);
+  if (!RuleTimes(context, features)) {
+    ClearCells(cells);
+    return;
+  }
+  TimeCandidates(context, features, cells);
+  SelectFastest(context, features, cells, table);
 }
 
 }  // namespace
 
 extern "C" {
 
-const uint8_t SelectionSlots[kSelectionRows] = {
-    kSlotMove,          kSlotCompare,       kSlotSearch,        Transform(0, kXor),
-    Transform(0, kAdd), Transform(0, kSub), Transform(0, kInc), Transform(0, kDec),
-    Transform(1, kXor), Transform(1, kAdd), Transform(1, kSub), Transform(1, kInc),
-    Transform(1, kDec), Transform(2, kXor), Transform(2, kAdd), Transform(2, kSub),
-    Transform(2, kInc), Transform(2, kDec), Transform(3, kXor), Transform(3, kAdd),
-    Transform(3, kSub), Transform(3, kInc), Transform(3, kDec),
+const TimedJob TimedJobs[kTimedJobCount] = {
+    QUORLIN_WIDTH_JOBS(0),
+    QUORLIN_WIDTH_JOBS(1),
+    QUORLIN_WIDTH_JOBS(2),
+    QUORLIN_WIDTH_JOBS(3),
+    {kSlotMove, kJobMove, false},
+    {kSlotCompare, kJobCompare, false},
+    {kSlotSearch, kJobSearch, false},
+    {kSlotCrc, kJobCrc, true},
 };
+
+enum SelectionRule LiveSelectionRule(void) {
+  return QUORLIN_NATIVE_CANDIDATES ? kRuleFastestRunnable : kRuleThreeDNow;
+}
+
+enum AttachVerdict ThreeDNowVerdict(const CpuFeatures *f) {
+  if (!f->cpuid) return kVerdictNoCpuid;
+  if (!f->mmx) return kVerdictNoMmx;
+  if (!f->extended_leaf) return kVerdictNoExtendedLeaf;
+  if (!f->amd3dnow) return kVerdictNo3dNow;
+  if (!f->sse || !f->sse2) return kVerdictNoSse2;
+  return kVerdictTimed;
+}
+
+int ThreeDNowRuleTimes(const CpuFeatures *features) {
+  return ThreeDNowVerdict(features) == kVerdictTimed;
+}
 
 const Candidate *FindVariant(const Candidate *candidates, uint32_t count, uint8_t slot,
                              uint8_t variant) {
@@ -167,38 +271,17 @@ const Candidate *FindVariant(const Candidate *candidates, uint32_t count, uint8_
   return nullptr;
 }
 
-enum AttachVerdict DetectProcessor(const AttachPlatform *platform, Routine *table,
-                                   const Candidate *candidates, uint32_t count, int *have_mmx,
-                                   int *have_sse2) {
-  constexpr uint32_t kMmx = 1u << 23, kSse = 1u << 25, kSse2 = 1u << 26, k3dNow = 1u << 31;
-  *have_mmx = *have_sse2 = 0;
-  if (!platform->id_bit_toggles()) return kVerdictNoCpuid;
-  if (!(platform->cpuid(1).edx & kMmx)) return kVerdictNoMmx;
-  if (platform->cpuid(0x80000000u).eax <= 0x80000000u) return kVerdictNoExtendedLeaf;
-  if (!(platform->cpuid(0x80000001u).edx & k3dNow)) return kVerdictNo3dNow;
-  const uint32_t features = platform->cpuid(1).edx;
-  if (features & kMmx) {
-    SetNormalizer(table, candidates, count, kVariantMmx);
-    if ((features & kSse) && (features & kSse2)) {
-      *have_mmx = *have_sse2 = 1;
-      SetNormalizer(table, candidates, count, kVariantSse2);
-    }
-  }
-  return *have_mmx || *have_sse2 ? kVerdictTimed : kVerdictNoSse2;
-}
-
-void TimeCandidates(const AttachPlatform *platform, const Candidate *candidates, uint32_t count,
-                    uint8_t *work_area, int have_mmx, int have_sse2, TimingCells cells) {
-  FillSample(platform, work_area);
-  for (int row = 0; row < kSelectionRows; ++row) {
-    for (int variant = 0; variant < 3; ++variant) cells[row][variant] = kUntimed;
-  }
+void TimeCandidates(const AttachContext *context, const CpuFeatures *features, TimingCells cells) {
+  FillSample(context->platform, context->work_area);
+  ClearCells(cells);
   uint8_t scratch[kTransformCount];
-  const int32_t saved = platform->raise_priority();
-  RunBlock(platform, candidates, count, kVariantScalar, work_area, scratch, cells);
-  if (have_mmx) RunBlock(platform, candidates, count, kVariantMmx, work_area, scratch, cells);
-  if (have_sse2) RunBlock(platform, candidates, count, kVariantSse2, work_area, scratch, cells);
-  platform->restore_priority(saved);
+  const int32_t saved = context->platform->raise_priority();
+  if (context->rule == kRuleThreeDNow) {
+    RunThreeDNowBlocks(context, features, scratch, cells);
+  } else {
+    RunNativeRounds(context, features, scratch, cells);
+  }
+  context->platform->restore_priority(saved);
 }
 
 // The smallest time wins; on equal times the scalar default beats both vector
@@ -213,28 +296,58 @@ void ChooseFastest(int64_t sse2_time, int64_t mmx_time, int64_t scalar_time, Rou
   }
 }
 
-void SelectFastest(const TimingCells cells, const Candidate *candidates, uint32_t count,
-                   Routine *table) {
-  for (int row = 0; row < kSelectionRows; ++row) {
-    const uint8_t slot = SelectionSlots[row];
-    ChooseFastest(cells[row][kVariantSse2], cells[row][kVariantMmx], cells[row][kVariantScalar],
-                  RoutineOf(FindVariant(candidates, count, slot, kVariantSse2)),
-                  RoutineOf(FindVariant(candidates, count, slot, kVariantMmx)), &table[slot]);
+void SelectFastest(const AttachContext *context, const CpuFeatures *features,
+                   const TimingCells cells, Routine *table) {
+  for (int j = 0; j < kTimedJobCount; ++j) {
+    const TimedJob &job = TimedJobs[j];
+    if (context->rule == kRuleThreeDNow) {
+      if (job.native_only) continue;
+      const Candidate *sse2 = RunnableVariant(context, features, job.slot, kVariantSse2);
+      const Candidate *mmx = RunnableVariant(context, features, job.slot, kVariantMmx);
+      ChooseFastest(cells[j][kVariantSse2], cells[j][kVariantMmx], cells[j][kVariantScalar],
+                    sse2 != nullptr ? sse2->routine : nullptr,
+                    mmx != nullptr ? mmx->routine : nullptr, &table[job.slot]);
+      continue;
+    }
+    // The earliest row among equal times: the simpler candidate.
+    const Candidate *best = nullptr;
+    for (uint32_t i = 0; i < context->count; ++i) {
+      const Candidate &c = context->candidates[i];
+      if (c.slot != job.slot || !Runs(features, c)) continue;
+      if (best == nullptr || cells[j][c.variant] < cells[j][best->variant]) best = &c;
+    }
+    if (best != nullptr) table[job.slot] = best->routine;
   }
 }
 
-void RunAttach(const AttachPlatform *platform, Routine *table, const Candidate *candidates,
-               uint32_t count, uint8_t *work_area) {
-  int HaveMmx, HaveSse2;
-  DetectProcessor(platform, table, candidates, count, &HaveMmx, &HaveSse2);
-  if (!HaveMmx && !HaveSse2) return;
+void RunAttach(const AttachContext *context) {
+  const CpuFeatures features = DecodeCpuFeatures(context->platform);
+  Routine table[kSlotCount];
   TimingCells cells;
-  TimeCandidates(platform, candidates, count, work_area, HaveMmx, HaveSse2, cells);
-  SelectFastest(cells, candidates, count, table);
+  Decide(context, &features, cells, table);
+  if (!HoldsRunnableCandidates(context, &features, table)) return;
+  // The one place a selection is written: every slot at once.
+  for (int slot = 0; slot < kSlotCount; ++slot) context->table[slot] = table[slot];
+}
+
+void InspectSelection(TimingCells cells, Routine chosen[kSlotCount]) {
+  alignas(16) static uint8_t work_area[kWorkAreaSize];
+  const AttachContext context = {
+      &LiveAttachPlatform, Candidates, CandidateCount, LiveSelectionRule(), DispatchTable,
+      work_area,           1};
+  const CpuFeatures features = DecodeCpuFeatures(&LiveAttachPlatform);
+  Decide(&context, &features, cells, chosen);
 }
 
 void AttachProcess(void) {
-  RunAttach(&LiveAttachPlatform, DispatchTable, Candidates, CandidateCount, WorkArea);
+  const AttachContext context = {&LiveAttachPlatform,
+                                 Candidates,
+                                 CandidateCount,
+                                 LiveSelectionRule(),
+                                 DispatchTable,
+                                 WorkArea,
+                                 0};
+  RunAttach(&context);
 }
 
 }  // extern "C"

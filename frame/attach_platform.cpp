@@ -2,7 +2,7 @@
 // time-stamp counter, and the system's priority controls.
 #include <cpuid.h>
 
-#include "frame/attach.h"
+#include "frame/platform.h"
 
 #if !defined(_WIN32)
 #include <errno.h>
@@ -55,10 +55,16 @@ int IdBitToggles() {
   return ((original ^ changed) & kIdBit) != 0;
 }
 
-CpuidRegisters Cpuid(uint32_t leaf) {
+CpuidRegisters Cpuid(uint32_t leaf, uint32_t subleaf) {
   CpuidRegisters r;
-  __cpuid(leaf, r.eax, r.ebx, r.ecx, r.edx);
+  __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
   return r;
+}
+
+uint64_t Xgetbv(uint32_t index) {
+  uint32_t low, high;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(index));
+  return (uint64_t{high} << 32) | low;
 }
 
 uint64_t ReadTimeStamp() {
@@ -136,6 +142,6 @@ void RestorePriority(int32_t saved) {
 
 extern "C" {
 const AttachPlatform LiveAttachPlatform = {
-    IdBitToggles, Cpuid, ReadTimeStamp, RaisePriority, RestorePriority,
+    IdBitToggles, Cpuid, Xgetbv, ReadTimeStamp, RaisePriority, RestorePriority,
 };
 }

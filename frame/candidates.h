@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "frame/dispatch.h"
+#include "frame/slots.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,41 +1,49 @@
 #include "frame/cpu_features.h"
 
-#include <cpuid.h>
-
 #include "frame/candidates.h"
 
-extern "C" CpuFeatures ReadCpuFeatures(void) {
+namespace {
+
+constexpr bool Bit(uint32_t word, int bit) { return ((word >> bit) & 1) != 0; }
+
+}  // namespace
+
+extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
   CpuFeatures f = {};
-  unsigned eax, ebx, ecx, edx;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
-    f.mmx = (edx >> 23) & 1;
-    f.sse = (edx >> 25) & 1;
-    f.sse2 = (edx >> 26) & 1;
-    f.pclmul = (ecx >> 1) & 1;
-    f.ssse3 = (ecx >> 9) & 1;
-    f.sse41 = (ecx >> 19) & 1;
-    const bool osxsave = (ecx >> 27) & 1;
-    const bool avx = (ecx >> 28) & 1;
-    // The processor may have AVX2 while the system saves no YMM state on a
-    // switch: XCR0 bits 1 (SSE) and 2 (YMM) say it does.
-    bool ymm_state = false;
-    if (osxsave && avx) {
-      uint32_t xcr0_low, xcr0_high;
-      __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
-      ymm_state = (xcr0_low & 6) == 6;
-    }
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) {
-      f.avx2 = ymm_state && ((ebx >> 5) & 1);
-      f.bmi2 = (ebx >> 8) & 1;
-      f.adx = (ebx >> 19) & 1;
-    }
+  if (!platform->id_bit_toggles()) return f;
+  f.cpuid = 1;
+  const uint32_t highest = platform->cpuid(0, 0).eax;
+  // Every processor with CPUID answers leaf 1.
+  const CpuidRegisters leaf1 = platform->cpuid(1, 0);
+  f.mmx = Bit(leaf1.edx, 23);
+  f.sse = Bit(leaf1.edx, 25);
+  f.sse2 = Bit(leaf1.edx, 26);
+  f.pclmul = Bit(leaf1.ecx, 1);
+  f.ssse3 = Bit(leaf1.ecx, 9);
+  f.sse41 = Bit(leaf1.ecx, 19);
+  // The processor may have AVX2 while the system saves no YMM state on a
+  // switch: XCR0 bits 1 (SSE) and 2 (YMM) say it does. XGETBV itself faults
+  // unless the system set OSXSAVE.
+  if (Bit(leaf1.ecx, 27) && Bit(leaf1.ecx, 28)) {
+    f.ymm_state = (platform->xgetbv(0) & 6) == 6;
   }
-  if (__get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx)) {
-    f.amd3dnow = (edx >> 31) & 1;
-    f.prefetchw = (ecx >> 8) & 1;
+  // Past the highest basic leaf, CPUID answers with some other leaf's values.
+  if (highest >= 7) {
+    const CpuidRegisters leaf7 = platform->cpuid(7, 0);
+    f.avx2 = f.ymm_state && Bit(leaf7.ebx, 5);
+    f.bmi2 = Bit(leaf7.ebx, 8);
+    f.adx = Bit(leaf7.ebx, 19);
+  }
+  if (platform->cpuid(0x80000000u, 0).eax > 0x80000000u) {
+    f.extended_leaf = 1;
+    const CpuidRegisters extended = platform->cpuid(0x80000001u, 0);
+    f.amd3dnow = Bit(extended.edx, 31);
+    f.prefetchw = Bit(extended.ecx, 8);
   }
   return f;
 }
+
+extern "C" CpuFeatures ReadCpuFeatures(void) { return DecodeCpuFeatures(&LiveAttachPlatform); }
 
 extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint8_t needs) {
   if ((needs & kNeedsMmx) && !f->mmx) return 0;

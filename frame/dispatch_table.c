@@ -4,6 +4,7 @@
 #include <stddef.h>
 
 #include "frame/candidates.h"
+#include "frame/dispatch.h"
 #include "frame/routines.h"
 
 #define CANDIDATE(slot, variant, needs, routine) DEFAULT_##variant(slot, routine)

@@ -1,5 +1,7 @@
 // Every search candidate against std::search, with a small alphabet so that
-// near-matches are common, and the skip table checked after every call.
+// near-matches are common and long inputs drive the filtering search into its
+// linear fallback. Natively no search may touch the WorkArea: each keeps its
+// table, if any, in its own frame.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -21,19 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int32_t expected = at == buffer.end() ? -1 : static_cast<int32_t>(at - buffer.begin());
   if (pattern.empty()) expected = 0;
   if (pattern.size() > buffer.size()) expected = -1;
-  int32_t table[256];
-  for (int32_t &entry : table) entry = pattern_size;
-  for (size_t i = 0; i < pattern.size(); ++i) table[pattern[i]] = pattern_size - 1 - i;
   for (const Candidate *candidate : quorlin_test::RunnableCandidates(kSlotSearch)) {
     std::memset(WorkArea, 0x77, 1024);
     const int32_t got = quorlin_test::As<SearchRoutine>(candidate)(
         buffer.data(), pattern.data(), static_cast<int32_t>(buffer.size()), pattern_size);
     FUZZ_CHECK(got == expected);
-    if (pattern_size != 0 && pattern.size() <= buffer.size()) {
-      FUZZ_CHECK(std::memcmp(WorkArea, table, sizeof table) == 0);
-    } else {
-      for (size_t i = 0; i < 1024; ++i) FUZZ_CHECK(WorkArea[i] == 0x77);
-    }
+    for (size_t i = 0; i < 1024; ++i) FUZZ_CHECK(WorkArea[i] == 0x77);
   }
   return 0;
 }

@@ -10,6 +10,19 @@
  * 32-bit Windows DLL, Function03, Function04, Function06 and Function09 take
  * their arguments in EAX, EDX and ECX (GCC's regparm(3)), the others are
  * __stdcall; the macros below declare them so for GCC and Clang hosts.
+ *
+ * Where callers trip:
+ * - Function06 and Function07 take the source first and the destination
+ *   second, the other way round from memmove and memcpy.
+ * - Function04 calls two empty ranges (count 0) different: it returns 0.
+ *   Function08 does the same for length 0 and for a mask that selects no
+ *   byte.
+ * - An empty pattern is found at offset 0 by Function01 (it returns 0),
+ *   while Function09 calls it not found (it returns 0, the "none" position).
+ * - Function02 cuts a text of more than 499 lines without saying so, and
+ *   uses only the first capacity bytes of the input (see Function02).
+ * - Function07 rotates by the operand's first byte mod 32 at every width,
+ *   so an 8-byte element never rotates by 32 or more.
  */
 #ifndef QUORLIN_H
 #define QUORLIN_H
@@ -41,14 +54,24 @@ extern "C" {
  * pattern_length > buffer_length or pattern_length < 0 gives -1 at once. An
  * empty pattern (length 0, buffer_length >= 0) gives 0 and reads nothing.
  *
- * Not reentrant: every call with valid lengths and a pattern of one byte or
- * more rebuilds a skip table in one scratch area shared by the whole process,
- * and no lock guards it. Run at most one Function01 call at a time: a host
- * that searches from several threads serialises those calls itself, with a
- * lock of its own. The other exports keep no shared state.
+ * In the 32-bit Windows DLL it is not reentrant: every call with valid
+ * lengths and a pattern of one byte or more rebuilds a skip table in one
+ * scratch area shared by the whole process, and no lock guards it. Run at
+ * most one Function01 call at a time there: a host that searches from several
+ * threads serialises those calls itself, with a lock of its own. Natively
+ * each call keeps whatever it needs in its own stack frame, and any number of
+ * threads may search at once. The other exports keep no shared state on
+ * either target.
  */
 QUORLIN_API int32_t QUORLIN_STDCALL Function01(const void *buffer, const void *pattern,
                                                int32_t buffer_length, int32_t pattern_length);
+
+/* Function02's limits: lines it delivers, characters in one line, and the
+ * entries of its line-start table and line-buffer array, which the caller
+ * provides in full on every call. */
+#define QUORLIN_NORMALIZE_MAX_LINES 499
+#define QUORLIN_NORMALIZE_MAX_LINE_LENGTH 255
+#define QUORLIN_NORMALIZE_LINE_BUFFERS 500
 
 /*
  * Text normaliser. Clears the capacity bytes of output, then decodes the
@@ -59,6 +82,11 @@ QUORLIN_API int32_t QUORLIN_STDCALL Function01(const void *buffer, const void *p
  * " ' ( ) + ` are dropped, a to z become A to Z, a line that would grow past
  * 255 characters goes on in the next one, and empty lines are not delivered.
  *
+ * input_length is the number of bytes at input (no terminator is read);
+ * only the first min(input_length, capacity) of them take part, the rest is
+ * ignored without notice. capacity is the size of output and of the work
+ * buffer.
+ *
  * output receives all lines joined, *total their characters, *line_count the
  * lines (1 to 499; a text with no character gives one empty line). Entry k of
  * the 500 line_starts is the 1-based position of line k in output, entry
@@ -66,10 +94,20 @@ QUORLIN_API int32_t QUORLIN_STDCALL Function01(const void *buffer, const void *p
  * bytes of text with a 32-bit length in the 4 bytes before it: a line gets
  * its characters and length, unused ones length 0 and first four bytes 0.
  *
+ * The text is cut without notice where the 499th line is complete (a line
+ * feed after it, or a 256th character for it): the rest is ignored, and the
+ * result is the same as for the text up to there. A caller that must know
+ * compares *line_count with QUORLIN_NORMALIZE_MAX_LINES.
+ *
  * Takes one work buffer of capacity bytes from the host's memory library
- * (tandrel.h) and releases it as its last action, returning FreeMemory's
- * result; when AllocateMemory fails, returns its value and has written
- * nothing but the cleared output. Capacity 0 touches nothing and returns 0.
+ * (tandrel.h) and releases it as its last action. The result:
+ * - capacity 0: 0, and nothing is written and the memory library is not
+ *   called;
+ * - AllocateMemory failed: its non-zero value, unchanged; only output has
+ *   been cleared (line_starts, lines, *line_count and *total are untouched);
+ * - otherwise: what FreeMemory returned (0 from this tree's memory library),
+ *   with every output written. A non-zero value here means the buffer was
+ *   not given back, while the lines are complete.
  */
 QUORLIN_API uint32_t QUORLIN_STDCALL Function02(uint8_t *output, const uint8_t *input,
                                                 uint32_t *line_starts, uint8_t **lines,
@@ -155,13 +193,16 @@ QUORLIN_API uint32_t QUORLIN_STDCALL Function08(const void *first, const void *s
  * pointer is the empty string. Returns the 1-based position in string of the
  * leftmost occurrence of pattern, or 0 when there is none, when either is
  * null or when the pattern is empty (length 0 or less). Reads only the two
- * lengths and the characters within them; writes nothing.
+ * lengths and the characters within them; writes nothing, keeps no state, and
+ * may be called from any number of threads at once.
  */
 QUORLIN_API int32_t QUORLIN_REGCALL Function09(const void *pattern, const void *string);
 
-/* Function07's selector: an operation in the high 16 bits, an element width
- * in bytes in the low 16. QUORLIN_SELECTOR(4, QUORLIN_ADD) adds to 32-bit
- * elements. */
+/* Function07's selector: an element width in bytes in the low 16 bits, an
+ * operation in the high 16. QUORLIN_SELECTOR(QUORLIN_U32, QUORLIN_ADD) adds
+ * to 32-bit elements; any other width or operation makes Function07 do
+ * nothing. */
+enum QuorlinWidth { QUORLIN_U8 = 1, QUORLIN_U16 = 2, QUORLIN_U32 = 4, QUORLIN_U64 = 8 };
 enum QuorlinOperation {
   QUORLIN_XOR = 1,
   QUORLIN_ADD = 2,

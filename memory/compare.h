@@ -13,6 +13,8 @@ extern "C" {
 uint8_t QUORLIN_REGCALL CompareScalar(const void *first, const void *second, uint32_t count);
 uint8_t QUORLIN_REGCALL CompareMmx(const void *first, const void *second, uint32_t count);
 uint8_t QUORLIN_REGCALL CompareSse2(const void *first, const void *second, uint32_t count);
+/* Native build only: 32-byte AVX2 loads, never reaching a page outside the ranges. */
+uint8_t QUORLIN_REGCALL CompareAvx2(const void *first, const void *second, uint32_t count);
 
 #ifdef __cplusplus
 }

@@ -1,23 +1,101 @@
-// One pass over the mask words; within a word only the set bits are visited,
-// lowest first, so an unselected byte of either block is never read.
+// One pass over the mask words. A word with every bit set selects all its 32
+// bytes, so a run of such words is compared as one block; a word with no bit
+// set is passed over; in any other word only the set bits are visited,
+// lowest first, so an unselected byte of either block is never read. The
+// last word is never taken whole when the length ends inside it.
+//
+// Natively the blocks are compared with SSE2, which every x86-64 processor
+// has; the DLL compares them in 32-bit words.
+#include <stdint.h>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+#include "memory/compare_words.h"
 #include "quorlin.h"
+
+namespace {
+
+constexpr uint32_t kAllSet = 0xFFFFFFFFu;
+
+inline uint32_t LoadMaskWord(const uint32_t *mask, uint32_t word) {
+  return LoadPiece<uint32_t>(reinterpret_cast<const uint8_t *>(mask + word));
+}
+
+#if defined(__x86_64__)
+inline __m128i Diff16(const uint8_t *a, const uint8_t *b, uint32_t at) {
+  return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at)));
+}
+inline bool IsZero(__m128i x) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
+// `words` whole mask words' worth of bytes, all selected.
+inline bool BlocksEqual(const uint8_t *a, const uint8_t *b, uint32_t words) {
+  uint32_t at = 0;
+  const uint32_t bytes = 32 * words;
+#if defined(__x86_64__)
+  for (; bytes - at >= 64; at += 64) {
+    const __m128i diff = _mm_or_si128(_mm_or_si128(Diff16(a, b, at), Diff16(a, b, at + 16)),
+                                      _mm_or_si128(Diff16(a, b, at + 32), Diff16(a, b, at + 48)));
+    if (!IsZero(diff)) return false;
+  }
+#endif
+  for (; at < bytes; at += 32) {
+    if (Diff32Bytes(a, b, at) != 0) return false;
+  }
+  return true;
+}
+
+// The bytes `bits` selects among the 32 from `at`, one at a time.
+inline bool SelectedEqual(const uint8_t *a, const uint8_t *b, uint32_t at, uint32_t bits) {
+  if (bits == 0) return true;
+  do {
+    const uint32_t i = at + static_cast<uint32_t>(__builtin_ctz(bits));
+    if (a[i] != b[i]) return false;
+    bits &= bits - 1;
+  } while (bits != 0);
+  return true;
+}
+
+// Whether any position below length is selected. Asked only once every
+// selected byte has compared equal, so the scan over the blocks carries no
+// tally of its own; usually the first mask word answers.
+uint32_t AnySelected(const uint32_t *mask, uint32_t length) {
+  const uint32_t whole_words = length / 32;
+  for (uint32_t word = 0; word < whole_words; ++word) {
+    if (LoadMaskWord(mask, word) != 0) return 1;
+  }
+  if (length % 32 == 0) return 0;
+  return (LoadMaskWord(mask, whole_words) & ((1u << (length % 32)) - 1)) != 0;
+}
+
+}  // namespace
 
 extern "C" uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second,
                                                uint32_t length, const uint32_t *mask) {
   const uint8_t *a = static_cast<const uint8_t *>(first);
   const uint8_t *b = static_cast<const uint8_t *>(second);
-  const uint32_t whole_words = length / 32;
-  const uint32_t words = whole_words + (length % 32 != 0);
-  uint32_t selected = 0;
-  for (uint32_t word = 0; word < words; ++word) {
-    uint32_t bits = mask[word];
-    // The last word's bits at or beyond length select nothing.
-    if (word == whole_words) bits &= (1u << (length % 32)) - 1;
-    selected |= bits;
-    for (; bits != 0; bits &= bits - 1) {
-      const uint32_t at = 32 * word + static_cast<uint32_t>(__builtin_ctz(bits));
-      if (a[at] != b[at]) return 0;
+  const uint32_t whole = length & ~31u;  // the bytes of whole mask words
+  for (uint32_t at = 0; at < whole;) {
+    const uint32_t bits = LoadMaskWord(mask, at / 32);
+    if (bits != kAllSet) {
+      if (!SelectedEqual(a, b, at, bits)) return 0;
+      at += 32;
+      continue;
     }
+    uint32_t end = at + 32;
+    while (end < whole && LoadMaskWord(mask, end / 32) == kAllSet) end += 32;
+    if (!BlocksEqual(a + at, b + at, (end - at) / 32)) return 0;
+    at = end;
   }
-  return selected != 0;
+  if (length % 32 != 0) {
+    // The last word's bits at or beyond length select nothing.
+    const uint32_t bits = LoadMaskWord(mask, whole / 32) & ((1u << (length % 32)) - 1);
+    if (!SelectedEqual(a, b, whole, bits)) return 0;
+  }
+  return AnySelected(mask, length);
 }

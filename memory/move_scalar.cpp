@@ -1,13 +1,25 @@
-// x87 code is inline assembly. An 8-byte unit is loaded as a 64-bit integer,
-// which the x87 unit's 64-bit significand holds exactly whatever the bit
-// pattern, and stored back with a pop, so the x87 stack ends as it began.
 // No MMX or SSE2 register is used: this is the default on any processor.
+// In the DLL an 8-byte unit is loaded as a 64-bit integer through the x87
+// unit, whose 64-bit significand holds exactly whatever the bit pattern, and
+// stored back with a pop, so the x87 stack ends as it began; natively it
+// travels in a general register.
+//
+// Long moves that may run upward (the destination below the source, or clear
+// of it) leave the aligned middle to a string move; a destination that
+// begins inside the source keeps the downward unit loop.
 #include "memory/move.h"
 #include "memory/move_units.h"
 
 namespace {
 
-struct X87Unit {
+#if defined(__x86_64__)
+struct ScalarUnit {
+  using Unit = uint64_t;
+  static QUORLIN_ALWAYS_INLINE Unit Load(const uint8_t *p) { return LoadPiece<uint64_t>(p); }
+  static QUORLIN_ALWAYS_INLINE void Store(uint8_t *p, Unit unit) { StorePiece(p, unit); }
+};
+#else
+struct ScalarUnit {
   using Unit = long double;
   static QUORLIN_ALWAYS_INLINE Unit Load(const uint8_t *p) {
     long double unit;
@@ -18,9 +30,14 @@ struct X87Unit {
     __asm__ volatile("fistpll %0" : "=m"(*reinterpret_cast<uint8_t(*)[8]>(p)) : "t"(unit) : "st");
   }
 };
+#endif
+
+// From this many bytes on, an upward move's string move is faster than the
+// unit loop.
+constexpr uint32_t kStringMoveFrom = 384;
 
 }  // namespace
 
 extern "C" void QUORLIN_REGCALL MoveScalar(const void *source, void *destination, uint32_t count) {
-  MoveUnits<X87Unit>(source, destination, count);
+  MoveUnits<ScalarUnit, kStringMoveFrom>(source, destination, count);
 }

@@ -11,19 +11,9 @@
 
 #include <stdint.h>
 
-#define QUORLIN_ALWAYS_INLINE inline __attribute__((always_inline))
+#include "memory/pieces.h"
 
 // The 1-, 2- and 4-byte pieces of moves below 8 bytes travel in general registers.
-template <typename Piece>
-QUORLIN_ALWAYS_INLINE Piece LoadPiece(const uint8_t *p) {
-  Piece v;
-  __builtin_memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename Piece>
-QUORLIN_ALWAYS_INLINE void StorePiece(uint8_t *p, Piece v) {
-  __builtin_memcpy(p, &v, sizeof v);
-}
 template <typename Piece>
 QUORLIN_ALWAYS_INLINE void MovePiece(const uint8_t *s, uint8_t *d) {
   StorePiece(d, LoadPiece<Piece>(s));
@@ -81,20 +71,40 @@ QUORLIN_ALWAYS_INLINE void MoveUpTo32(const uint8_t *s, uint8_t *d, uint32_t n) 
   Carrier::Store(d + n - 8, last);
 }
 
+// Upward in word steps (4 bytes in the DLL, 8 natively): each store lands
+// at or below the bytes the next loads read, so a destination below the
+// source comes out right. The direction flag is clear on entry in both
+// conventions and is never set here.
+QUORLIN_ALWAYS_INLINE void MoveStringUpward(const uint8_t *s, uint8_t *d, uintptr_t words) {
+#if defined(__x86_64__)
+  __asm__ volatile("rep movsq" : "+S"(s), "+D"(d), "+c"(words) : : "memory");
+#else
+  __asm__ volatile("rep movsl" : "+S"(s), "+D"(d), "+c"(words) : : "memory");
+#endif
+}
+
 // Above 32 bytes. The first and last 8 bytes are held from the start, so the
 // units in between may overwrite their source; those units are aligned on
 // the destination, and each is loaded and stored at once, walking away from
 // the bytes a store could still clobber: upward when the destination lies
 // below the source (or clear of it), downward when it begins inside it.
-template <typename Carrier>
+// From string_from bytes on (0: never), an upward move leaves the aligned
+// words in between to a string move, whose start-up cost is repaid there.
+template <typename Carrier, uint32_t string_from>
 QUORLIN_ALWAYS_INLINE void MoveAbove32(const uint8_t *s, uint8_t *d, uint32_t n) {
   const typename Carrier::Unit first = Carrier::Load(s);
   const typename Carrier::Unit last = Carrier::Load(s + n - 8);
   const uintptr_t source = reinterpret_cast<uintptr_t>(s);
   const uintptr_t destination = reinterpret_cast<uintptr_t>(d);
   if (source > destination || source + n <= destination) {
-    for (uint32_t at = 8 - (destination & 7); at < n - 8; at += 8) {
-      Carrier::Store(d + at, Carrier::Load(s + at));
+    if (string_from != 0 && n >= string_from) {
+      constexpr uint32_t kWord = sizeof(uintptr_t);
+      const uint32_t head = static_cast<uint32_t>(-destination) & (kWord - 1);
+      MoveStringUpward(s + head, d + head, (n - head) / kWord);
+    } else {
+      for (uint32_t at = 8 - (destination & 7); at < n - 8; at += 8) {
+        Carrier::Store(d + at, Carrier::Load(s + at));
+      }
     }
     Carrier::Store(d + n - 8, last);
     Carrier::Store(d, first);
@@ -109,7 +119,7 @@ QUORLIN_ALWAYS_INLINE void MoveAbove32(const uint8_t *s, uint8_t *d, uint32_t n)
 }
 
 // Same address, a count of 0, or one of 2^31 or more: nothing is touched.
-template <typename Carrier>
+template <typename Carrier, uint32_t string_from = 0>
 QUORLIN_ALWAYS_INLINE void MoveUnits(const void *source, void *destination, uint32_t count) {
   if (source == destination || static_cast<int32_t>(count) <= 0) return;
   const uint8_t *s = static_cast<const uint8_t *>(source);
@@ -119,7 +129,7 @@ QUORLIN_ALWAYS_INLINE void MoveUnits(const void *source, void *destination, uint
   } else if (count <= 32) {
     MoveUpTo32<Carrier>(s, d, count);
   } else {
-    MoveAbove32<Carrier>(s, d, count);
+    MoveAbove32<Carrier, string_from>(s, d, count);
   }
 }
 

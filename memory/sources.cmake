@@ -1,4 +1,5 @@
 quorlin_sources(
   SCALAR memory/compare_scalar.cpp memory/move_scalar.cpp memory/masked_compare.cpp
   MMX memory/compare_mmx.cpp memory/move_mmx.cpp
-  SSE2 memory/compare_sse2.cpp memory/move_sse2.cpp)
+  SSE2 memory/compare_sse2.cpp memory/move_sse2.cpp
+  AVX2 memory/compare_avx2.cpp memory/move_avx2.cpp)

@@ -12,7 +12,10 @@ the plot into README.md between its two report markers.
 Benchmarks are named "<family>/<routine>/<size in bytes>" (further arguments,
 such as a search's pattern length, give a table of their own) and labelled
 "candidate" (a routine called directly), "export" (the export as dispatched on
-this machine) or "peer" (what a user would call instead).
+this machine), "baseline" (the same export of an earlier build, timed in the
+same run; the DLL's benchmark loads one beside the current DLL) or "peer"
+(what a user would call instead). A family with baseline runs gets a table of
+time(export) / time(baseline) as well.
 """
 
 import json
@@ -25,7 +28,10 @@ from collections import defaultdict
 
 BEGIN = "<!-- benchmark report: begin (scripts/bench-report writes this part) -->"
 END = "<!-- benchmark report: end -->"
-KINDS = ("candidate", "export", "peer")
+KINDS = ("candidate", "export", "baseline", "peer")
+# The settings Google Benchmark appends to a benchmark's name.
+SETTING = re.compile(r"^((iterations|repeats|min_time|min_warmup_time|threads):[^:]*"
+                     r"|real_time|process_time|manual_time)$")
 
 
 def throughput(run):
@@ -56,8 +62,10 @@ def read_results(paths):
     for run in runs:
         if run.get("run_type", "iteration") != "iteration" or "error_occurred" in run:
             continue
-        # Google Benchmark appends settings such as "iterations:1" to names.
-        parts = [p for p in run["run_name"].split("/") if ":" not in p]
+        # Google Benchmark appends settings such as "iterations:1" or
+        # "real_time" to names; routine names may hold ':' themselves
+        # ("string_view::find").
+        parts = [p for p in run["run_name"].split("/") if not SETTING.match(p)]
         numbers = [i for i, part in enumerate(parts) if i >= 2 and part.isdigit()]
         kind = run.get("label", "")
         if not numbers or kind not in KINDS:
@@ -122,8 +130,9 @@ def order(item):
 
 def group_key(routine):
     """The slot a routine belongs to in a family with several exports:
-    Function07_AddB, loop_AddB, AddB, AddBMmx and AddBSse2 all give AddB."""
-    return re.sub(r"(Mmx|Sse2)$", "", routine.rsplit("_", 1)[-1])
+    Function07_AddB, loop_AddB, AddB, AddBMmx, AddBSse2 and AddBAvx2 all give
+    AddB."""
+    return re.sub(r"(Mmx|Sse2|Avx2|Clmul|Adx)$", "", routine.rsplit("_", 1)[-1])
 
 
 def groups(rows):
@@ -146,6 +155,30 @@ def best(rows, kind, size):
     found = [(by_size[size], routine) for (routine, k), by_size in rows.items()
              if k == kind and size in by_size]
     return max(found)[::-1] if found else None
+
+
+def baseline_table(families):
+    """time(export) / time(baseline) for every export timed beside a baseline
+    build, one row per family and export, or None when there is none."""
+    found = {}
+    for family, rows in families.items():
+        for (routine, kind), by_size in rows.items():
+            baseline = rows.get((routine, "baseline"))
+            if kind == "export" and baseline:
+                found[(family, routine)] = {size: baseline[size] / rate
+                                            for size, rate in by_size.items() if size in baseline}
+    if not found:
+        return None
+    sizes = sorted({size for ratios in found.values() for size in ratios})
+    lines = ["### This build against the baseline build", "",
+             "Time of each export divided by the baseline build's, the two loaded side by side "
+             "in one run (below 1: faster now).", "",
+             "| family | export | " + " | ".join(size_name(s) for s in sizes) + " |",
+             "|---|---|" + "---:|" * len(sizes)]
+    for (family, routine), ratios in sorted(found.items(), key=lambda item: natural(item[0][0] + " " + item[0][1])):
+        cells = [f"{ratios[s]:.2f}" if s in ratios else "" for s in sizes]
+        lines.append(f"| {family} | {routine} | " + " | ".join(cells) + " |")
+    return "\n".join(lines)
 
 
 def compact_table(family, grouped, unit):
@@ -235,6 +268,9 @@ def report_text(context, families, units, plot_name, full):
                       for group, rows in grouped.items()]
         else:
             lines += [f"Every candidate of every slot: [docs/benchmarks.md](benchmarks.md).", ""]
+    against_baseline = baseline_table(families)
+    if against_baseline:
+        lines += [against_baseline, ""]
     lines += [f"![Throughput against size, per family]({plot_name})", ""]
     return "\n".join(lines)
 
@@ -242,7 +278,8 @@ def report_text(context, families, units, plot_name, full):
 def single_size_panel(panel, family, rows, unit, size):
     """A family measured at one size: a bar per routine."""
     items = sorted(rows.items(), key=order)
-    colours = {"candidate": "tab:blue", "export": "tab:red", "peer": "0.3"}
+    colours = {"candidate": "tab:blue", "export": "tab:red", "baseline": "tab:orange",
+               "peer": "0.3"}
     panel.barh([f"{routine} ({kind})" for (routine, kind), _ in items],
                [by_size[size] / 1e9 for _, by_size in items],
                color=[colours[kind] for (_, kind), _ in items])
@@ -267,6 +304,7 @@ def plot(families, units, path):
                                 squeeze=False)
     styles = {"candidate": dict(linestyle="-", linewidth=1.2, marker="o", markersize=3),
               "export": dict(linestyle="--", linewidth=2.4, marker="s", markersize=4),
+              "baseline": dict(linestyle="-.", linewidth=1.6, marker="x", markersize=4),
               "peer": dict(linestyle=":", linewidth=2.0, marker="^", markersize=4, color="black")}
     for panel, family in zip(axes.flat, names):
         rows = families[family]

@@ -1,8 +1,10 @@
 /* Buffer search: the offset of the leftmost occurrence of a pattern, or -1.
  *
- * The variants differ only in how they fill the skip table, which lives in
- * the first 1024 bytes of the shared WorkArea: no two searches may run at
- * once. Lengths are signed; pattern_length > buffer_length or
+ * The scalar, MMX and SSE2 variants differ only in how they fill the skip
+ * table. In the DLL it lives in the first 1024 bytes of the shared WorkArea,
+ * so no two searches may run at once there; natively each call keeps it in
+ * its own frame. The native build's SearchAvx2 needs no table. Lengths are
+ * signed; pattern_length > buffer_length or
  * pattern_length < 0 gives -1 and writes nothing. An empty pattern gives 0,
  * reads nothing and leaves the table as it was. */
 #ifndef QUORLIN_SEARCH_SEARCH_H
@@ -22,6 +24,10 @@ int32_t QUORLIN_STDCALL SearchMmx(const void *buffer, const void *pattern, int32
                                   int32_t pattern_length);
 int32_t QUORLIN_STDCALL SearchSse2(const void *buffer, const void *pattern, int32_t buffer_length,
                                    int32_t pattern_length);
+#if !defined(_WIN32)
+int32_t QUORLIN_STDCALL SearchAvx2(const void *buffer, const void *pattern, int32_t buffer_length,
+                                   int32_t pattern_length);
+#endif
 
 #ifdef __cplusplus
 }

@@ -27,10 +27,19 @@ __attribute__((always_inline)) static inline int32_t SearchFilledBy(SkipFill fil
   const uint8_t *pattern = static_cast<const uint8_t *>(pattern_start);
   const uint32_t m = static_cast<uint32_t>(pattern_length);
   const uint32_t n = static_cast<uint32_t>(buffer_length);
+#if defined(_WIN32)
+  // The DLL's hosts find the last call's table in the WorkArea.
   int32_t *table = reinterpret_cast<int32_t *>(WorkArea);
+#else
+  // Natively the table is the call's own, so searches may run in parallel.
+  // Aligned as the WorkArea is, for the SSE2 fill's aligned stores.
+  alignas(16) int32_t own_table[kSkipEntries];
+  int32_t *table = own_table;
+#endif
 
-  // The table is complete before the first buffer byte is read, so a buffer
-  // inside the WorkArea is scanned as it reads with the table in place.
+  // The table is complete before the first buffer byte is read, so in the
+  // DLL a buffer inside the WorkArea is scanned as it reads with the table in
+  // place.
   fill(table, pattern_length);
   for (uint32_t i = 0; i < m; ++i) table[pattern[i]] = static_cast<int32_t>(m - 1 - i);
 

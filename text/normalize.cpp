@@ -1,34 +1,39 @@
 // The normaliser's decoding, walk and line table, shared by every variant;
-// the variants differ only in the ZeroOutput they pass in.
+// the variants differ only in the pieces they pass in.
 #include "text/normalize.h"
 
 #include "tandrel.h"
-#include "text/percent_decode.h"
+#include "text/copy.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr uint8_t kLineFeed = 0x0A;
 
-// 0x21 to 0x7E but for six punctuation characters; control bytes, space and
-// everything from 0x7F on are dropped.
-inline bool Kept(uint8_t c) {
-  if (c <= 0x20 || c >= 0x7F) return false;
-  switch (c) {
-    case '"':
-    case '\'':
-    case '(':
-    case ')':
-    case '+':
-    case '`':
-      return false;
-    default:
-      return true;
-  }
-}
-
-inline uint8_t Upper(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c;
-}
+// What the walk makes of each byte: 0 drops it, kLineFeed ends a line, any
+// other value is the character stored (a to z as A to Z). Kept are 0x21 to
+// 0x7E but for " ' ( ) + and `; control bytes, space and 0x7F on are dropped.
+const uint8_t kTreatment[256] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x21, 0x00, 0x23, 0x24, 0x25, 0x26, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x2C, 0x2D, 0x2E, 0x2F,
+    0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
+    0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
+    0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F,
+    0x00, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
+    0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x7B, 0x7C, 0x7D, 0x7E, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
 
 // A line buffer points at its text; the 32-bit length lies in the four bytes
 // before it. The host gives no alignment, so both go through byte copies.
@@ -38,11 +43,13 @@ inline void SetLength(uint8_t *text, uint32_t length) {
 
 inline void ClearFirstFour(uint8_t *text) { __builtin_memset(text, 0, 4); }
 
-// Where the walk is: the host's buffers and the line being filled.
+// Where the walk is: the host's buffers and the line being filled. The walk
+// writes the joined output and the line starts; the lines are copied out of
+// the output once it is done.
 struct Walk {
   uint8_t *output;
+  uint32_t capacity;
   uint32_t *line_starts;
-  uint8_t **lines;
   uint32_t last_line;   // index of the line being filled
   uint32_t line_chars;  // characters it holds
   uint32_t total;       // characters in the joined output
@@ -54,56 +61,191 @@ inline void StartLine(Walk &w) {
   w.line_starts[w.last_line] = w.total + 1;
 }
 
-inline void Store(Walk &w, uint8_t c) {
-  uint8_t *text = w.lines[w.last_line];
-  text[w.line_chars++] = c;
-  SetLength(text, w.line_chars);
-  w.output[w.total++] = c;
+// A line feed; false when it completes the 499th line and so ends the walk.
+inline bool LineFeed(Walk &w) {
+  if (w.line_chars == 0) return true;  // no empty lines from leading or repeated feeds
+  if (w.last_line == kMostLines - 1) return false;
+  StartLine(w);
+  return true;
 }
 
-// Fills the joined output, the line buffers and the line starts from the
-// decoded text, and stops once the 499th line is complete.
-void SplitLines(Walk &w, const uint8_t *text, uint32_t length) {
+// n characters in a row from chars, which has kClassifyBlock bytes readable
+// past any of them; a long line goes on in the next one. False when a
+// character finds the 499th line full, which ends the walk without it.
+bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
+  while (n != 0) {
+    if (w.line_chars == kMostLineChars) {
+      if (w.last_line == kMostLines - 1) return false;
+      StartLine(w);
+    }
+    uint32_t take = kMostLineChars - w.line_chars;
+    if (take > n) take = n;
+#if defined(__x86_64__)
+    // Where the output has room, a whole block: the bytes past take are
+    // written over by the characters that follow, or cleared at the end.
+    if (w.capacity - w.total >= kClassifyBlock) {
+      CopyShort(w.output + w.total, chars, kClassifyBlock);
+    } else {
+      CopyShort(w.output + w.total, chars, take);
+    }
+#else
+    CopyShort(w.output + w.total, chars, take);
+#endif
+    w.line_chars += take;
+    w.total += take;
+    chars += take;
+    n -= take;
+  }
+  return true;
+}
+
+// One sorted block: its characters, with the line feeds where they fell.
+bool Feed(Walk &w, const uint8_t *chars, uint32_t count, uint32_t breaks) {
+  uint32_t from = 0;
+  while (breaks != 0) {
+    const auto at = static_cast<uint32_t>(__builtin_ctz(breaks));
+    breaks &= breaks - 1;
+    if (!Append(w, chars + from, at - from) || !LineFeed(w)) return false;
+    from = at;
+  }
+  return Append(w, chars + from, count - from);
+}
+
+// Fills the joined output and the line starts from the decoded text, and
+// stops once the 499th line is complete; then each line that got characters
+// is copied from the output into its buffer, with its length.
+void SplitLines(Walk &w, uint8_t **lines, const uint8_t *text, uint32_t length,
+                ClassifyRoutine classify) {
   w.line_starts[0] = 1;
-  for (uint32_t i = 0; i < length; ++i) {
-    const uint8_t c = text[i];
-    if (c == kLineFeed) {
-      if (w.line_chars == 0) continue;  // no empty lines from leading or repeated feeds
-      if (w.last_line == kMostLines - 1) return;
-      StartLine(w);
-      continue;
-    }
-    if (!Kept(c)) continue;
-    if (w.line_chars == kMostLineChars) {  // a long line goes on in the next one
-      if (w.last_line == kMostLines - 1) return;
-      StartLine(w);
-    }
-    Store(w, Upper(c));
+  uint8_t chars[2 * kClassifyBlock] = {};
+  for (uint32_t i = 0; i < length; i += kClassifyBlock) {
+    uint32_t breaks;
+    const uint32_t count = length - i >= kClassifyBlock
+                               ? classify(text + i, chars, &breaks)
+                               : ClassifyBytes(text + i, length - i, chars, &breaks);
+    if (!Feed(w, chars, count, breaks)) break;
+  }
+  const uint32_t rest = w.capacity - w.total;
+  ZeroWordsThenBytes(w.output + w.total, rest < kClassifyBlock ? rest : uint32_t{kClassifyBlock});
+  for (uint32_t j = 0; j <= w.last_line; ++j) {
+    const uint32_t from = w.line_starts[j] - 1;
+    const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
+    if (to == from) continue;  // the line a last line feed began, undelivered
+    CopyDown(lines[j], w.output + from, to - from);
+    SetLength(lines[j], to - from);
   }
 }
 
+#if defined(__x86_64__)
+// Natively SSE2 is always there: 16 bytes that are all kept go in one step.
+constexpr uint32_t kGroup = 16;
+
+inline bool PlainGroup(const uint8_t *p, uint8_t *chars) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  // Signed compares: the bytes from 0x80 on count as negative, below 0x21.
+  const __m128i printable =
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+  const __m128i dropped =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(is('"'), is('\'')), _mm_or_si128(is('('), is(')'))),
+                   _mm_or_si128(is('+'), is('`')));
+  if (_mm_movemask_epi8(_mm_andnot_si128(dropped, printable)) != 0xFFFF) return false;
+  const __m128i lower =
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x60)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7B)));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(chars),
+                   _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(0x20))));
+  return true;
+}
+#else
+// Four bytes a word at a time, when all lie in 0x2C to 0x7E but for 0x60 (the
+// kept bytes that need no look-up); a word with any other byte goes byte by
+// byte. The tests are exact for the word as a whole.
+constexpr uint32_t kGroup = 4;
+
+inline bool PlainGroup(const uint8_t *p, uint8_t *chars) {
+  constexpr uint32_t kOnes = 0x01010101u, kHigh = 0x80808080u;
+  uint32_t x;
+  __builtin_memcpy(&x, p, 4);
+  const uint32_t grave = x ^ (0x60 * kOnes);
+  const uint32_t outside =
+      x | ((x - 0x2C * kOnes) & ~x) | (x + (0x7F - 0x7E) * kOnes) | ((grave - kOnes) & ~grave);
+  if (outside & kHigh) return false;
+  // With every byte below 0x80 no addition carries into the next byte: the
+  // high bit tells which bytes are at least 0x61, and which at least 0x7B.
+  const uint32_t lower = (x + (0x80 - 0x61) * kOnes) & ~(x + (0x80 - 0x7B) * kOnes) & kHigh;
+  x -= lower >> 2;  // 0x20 in every lower-case letter
+  __builtin_memcpy(chars, &x, 4);
+  return true;
+}
+#endif
+
 }  // namespace
 
-extern "C" uint32_t NormalizeWith(ZeroOutput zero_output, uint8_t *output, const uint8_t *input,
-                                  uint32_t *line_starts, uint8_t **lines, uint32_t *line_count,
-                                  uint32_t *total, uint32_t input_length, uint32_t capacity) {
+extern "C" uint32_t ClassifyBytes(const uint8_t *p, uint32_t n, uint8_t *chars, uint32_t *breaks) {
+  uint32_t count = 0, feeds = 0, i = 0;
+  while (i < n) {
+    // count never passes i, so a whole group stored at chars + count fits.
+    if (n - i >= kGroup && PlainGroup(p + i, chars + count)) {
+      count += kGroup;
+      i += kGroup;
+      continue;
+    }
+    // Without branches: a dropped byte or a line feed is written too, and the
+    // next kept character overwrites it.
+    for (const uint32_t end = n - i < kGroup ? n : i + kGroup; i < end; ++i) {
+      const uint8_t c = kTreatment[p[i]];
+      chars[count] = c;
+      feeds |= static_cast<uint32_t>(c == kLineFeed) << count;
+      count += c > kLineFeed;
+    }
+  }
+  *breaks = feeds;
+  return count;
+}
+
+extern "C" uint32_t ClassifyBlockScalar(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
+  return ClassifyBytes(p, kClassifyBlock, chars, breaks);
+}
+
+extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output,
+                                  const uint8_t *input, uint32_t *line_starts, uint8_t **lines,
+                                  uint32_t *line_count, uint32_t *total, uint32_t input_length,
+                                  uint32_t capacity) {
   if (capacity == 0) return 0;
-  zero_output(output, capacity);
+  pieces->zero_output(output, capacity);
   void *block;
   const uint32_t status = AllocateMemory(0, &block, capacity);
   // A failure leaves every buffer but the cleared output as it was.
   if (status != kTandrelOk) return status;
   uint8_t *work = static_cast<uint8_t *>(block);
 
-  // Until a pass decodes nothing, so text escaped several times over comes
-  // out plain. capacity bounds the first pass, and no pass lengthens the text.
-  uint8_t decoded;
-  uint32_t length = PercentDecode(input, work, input_length, capacity, &decoded);
-  while (decoded) length = PercentDecode(work, work, length, capacity, &decoded);
+  // Until a pass would decode nothing, so text escaped several times over
+  // comes out plain. capacity bounds the first pass, and no pass lengthens
+  // the text. A pass after the first starts at the first escape the one
+  // before left and looks only where that one changed something; once no
+  // such escape is left, in particular once no "%" is, no further pass runs.
+  PercentSpots spots[2];
+  uint32_t last = 0;
+  DecodedText text =
+      DecodePass(pieces->copy_to_percent, input, work, 0,
+                 input_length < capacity ? input_length : capacity, nullptr, &spots[last]);
+  while (spots[last].count != 0) {
+    const PercentSpots *look = &spots[last];
+    uint32_t from = look->at[0];
+    if (look->overflow) {
+      look = nullptr;  // too many to list: a whole pass from the first
+    } else {
+      from = FirstEscape(work, text.length, look);
+      if (from == text.length) break;
+    }
+    text =
+        DecodePass(pieces->copy_to_percent, work, work, from, text.length, look, &spots[last ^ 1]);
+    last ^= 1;
+  }
 
   for (uint32_t j = 0; j < kLineBuffers; ++j) ClearFirstFour(lines[j]);
-  Walk w = {output, line_starts, lines, 0, 0, 0};
-  SplitLines(w, work, length);
+  Walk w = {output, capacity, line_starts, 0, 0, 0};
+  SplitLines(w, lines, work, text.length, pieces->classify_block);
 
   // A line feed that began a line no character followed leaves that line
   // undelivered; the single line of a text with no character stays.
@@ -129,10 +271,14 @@ extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) {
   __asm__ volatile("rep stosb" : "+D"(p), "+c"(bytes) : "a"(0) : "memory");
 }
 
+namespace {
+const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar};
+}  // namespace
+
 extern "C" uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,
                                                     uint32_t *line_starts, uint8_t **lines,
                                                     uint32_t *line_count, uint32_t *total,
                                                     uint32_t input_length, uint32_t capacity) {
-  return NormalizeWith(ZeroWordsThenBytes, output, input, line_starts, lines, line_count, total,
+  return NormalizeWith(&kScalarPieces, output, input, line_starts, lines, line_count, total,
                        input_length, capacity);
 }

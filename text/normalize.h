@@ -1,12 +1,15 @@
 /* The text normaliser behind Function02: percent-decoded, filtered and
  * upper-cased text, split into at most 499 lines of at most 255 characters.
- * The three variants differ only in how they clear the output first. */
+ * Every variant runs the same decoding and walk; they differ only in the
+ * small pieces they pass in: how they clear the output, copy text up to a "%" and sort a
+ * block of bytes into kept characters and line feeds. */
 #ifndef QUORLIN_TEXT_NORMALIZE_H
 #define QUORLIN_TEXT_NORMALIZE_H
 
 #include <stdint.h>
 
 #include "quorlin.h"
+#include "text/percent_decode.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -16,6 +19,7 @@ enum {
   kLineBuffers = 500,   /* line buffers and line-start entries the host provides */
   kMostLines = 499,     /* lines delivered at most; the 500th buffer only gets length 0 */
   kMostLineChars = 255, /* characters a line holds at most */
+  kClassifyBlock = 32,  /* bytes a ClassifyRoutine sorts at once */
 };
 
 uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,
@@ -28,6 +32,11 @@ uint32_t QUORLIN_STDCALL NormalizeMmx(uint8_t *output, const uint8_t *input, uin
 uint32_t QUORLIN_STDCALL NormalizeSse2(uint8_t *output, const uint8_t *input, uint32_t *line_starts,
                                        uint8_t **lines, uint32_t *line_count, uint32_t *total,
                                        uint32_t input_length, uint32_t capacity);
+#if !defined(_WIN32)
+uint32_t QUORLIN_STDCALL NormalizeAvx2(uint8_t *output, const uint8_t *input, uint32_t *line_starts,
+                                       uint8_t **lines, uint32_t *line_count, uint32_t *total,
+                                       uint32_t input_length, uint32_t capacity);
+#endif
 
 /* What the variants share. */
 
@@ -36,8 +45,26 @@ void ZeroWordsThenBytes(uint8_t *p, uint32_t count);
 
 typedef void (*ZeroOutput)(uint8_t *output, uint32_t capacity);
 
-/* The whole normaliser, clearing the output with zero_output. */
-uint32_t NormalizeWith(ZeroOutput zero_output, uint8_t *output, const uint8_t *input,
+/*
+ * Sorts the kClassifyBlock bytes at p: the characters a line keeps, lower case
+ * made upper, go to chars in their order, and their number is returned; bit j
+ * of *breaks is set when a line feed comes after the first j of them. (A line
+ * feed is one of the block's bytes, so j stays below kClassifyBlock.)
+ */
+typedef uint32_t (*ClassifyRoutine)(const uint8_t *p, uint8_t *chars, uint32_t *breaks);
+
+/* The same for any n up to kClassifyBlock bytes, a table look-up per byte. */
+uint32_t ClassifyBytes(const uint8_t *p, uint32_t n, uint8_t *chars, uint32_t *breaks);
+uint32_t ClassifyBlockScalar(const uint8_t *p, uint8_t *chars, uint32_t *breaks);
+
+typedef struct NormalizePieces {
+  ZeroOutput zero_output;
+  CopyToPercentRoutine copy_to_percent;
+  ClassifyRoutine classify_block;
+} NormalizePieces;
+
+/* The whole normaliser, built from a variant's pieces. */
+uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output, const uint8_t *input,
                        uint32_t *line_starts, uint8_t **lines, uint32_t *line_count,
                        uint32_t *total, uint32_t input_length, uint32_t capacity);
 

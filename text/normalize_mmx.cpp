@@ -36,12 +36,14 @@ void ZeroOutputMmx(uint8_t *output, uint32_t capacity) {
   ZeroWordsThenBytes(output + blocks * kBlock, capacity % kBlock);
 }
 
+const NormalizePieces kMmxPieces = {ZeroOutputMmx, CopyToPercent, ClassifyBlockScalar};
+
 }  // namespace
 
 extern "C" uint32_t QUORLIN_STDCALL NormalizeMmx(uint8_t *output, const uint8_t *input,
                                                  uint32_t *line_starts, uint8_t **lines,
                                                  uint32_t *line_count, uint32_t *total,
                                                  uint32_t input_length, uint32_t capacity) {
-  return NormalizeWith(ZeroOutputMmx, output, input, line_starts, lines, line_count, total,
+  return NormalizeWith(&kMmxPieces, output, input, line_starts, lines, line_count, total,
                        input_length, capacity);
 }

@@ -19,12 +19,14 @@ void ZeroOutputSse2(uint8_t *output, uint32_t capacity) {
   ZeroWordsThenBytes(output + blocks * kBlock, capacity % kBlock);
 }
 
+const NormalizePieces kSse2Pieces = {ZeroOutputSse2, CopyToPercent, ClassifyBlockScalar};
+
 }  // namespace
 
 extern "C" uint32_t QUORLIN_STDCALL NormalizeSse2(uint8_t *output, const uint8_t *input,
                                                   uint32_t *line_starts, uint8_t **lines,
                                                   uint32_t *line_count, uint32_t *total,
                                                   uint32_t input_length, uint32_t capacity) {
-  return NormalizeWith(ZeroOutputSse2, output, input, line_starts, lines, line_count, total,
+  return NormalizeWith(&kSse2Pieces, output, input, line_starts, lines, line_count, total,
                        input_length, capacity);
 }

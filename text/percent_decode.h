@@ -20,6 +20,53 @@ extern "C" {
 uint32_t PercentDecode(const uint8_t *source, uint8_t *destination, uint32_t length, uint32_t limit,
                        uint8_t *decoded);
 
+/* The offset of the first "%" among the n bytes at p, or n when there is
+ * none. Reads those n bytes and no others. Word at a time (natively 16 bytes
+ * at a time). */
+uint32_t FindPercent(const uint8_t *p, uint32_t n);
+
+/* Copies the bytes before the first "%" among the n bytes at source to
+ * destination and returns their number (n when there is no "%"). Reads only
+ * those n bytes; destination is source (nothing to copy) or lies before it,
+ * and may overlap it. */
+typedef uint32_t (*CopyToPercentRoutine)(const uint8_t *source, uint8_t *destination, uint32_t n);
+
+uint32_t CopyToPercent(const uint8_t *source, uint8_t *destination, uint32_t n);
+
+enum { kMostSpots = 256 };
+
+/* The positions, in increasing order, of the "%" bytes at which a next pass
+ * could decode anything: every other "%" failed in this pass and sees the
+ * same bytes after it as it will then. When more than kMostSpots arose, the
+ * list holds the first of them and `overflow` is set. */
+typedef struct PercentSpots {
+  uint32_t count;
+  uint8_t overflow;
+  uint32_t at[kMostSpots];
+} PercentSpots;
+
+typedef struct DecodedText {
+  uint32_t length; /* bytes in the destination, those before `start` included */
+  uint8_t decoded; /* whether this pass replaced an escape */
+} DecodedText;
+
+/*
+ * The pass of PercentDecode over n source bytes. The first `start` bytes of
+ * destination already hold text in which the pass would change nothing: they
+ * are neither read from source nor written, and only source == destination
+ * may have start above 0. With `spots`, the escapes are looked for only at
+ * those positions (the list a pass before left, all of them below n), else at
+ * every "%", each found (and the text before it copied) with copy. `next` receives the spots for
+ * the next pass. The whole text, bytes before start included, lies at destination when the pass
+ * returns.
+ */
+DecodedText DecodePass(CopyToPercentRoutine copy, const uint8_t *source, uint8_t *destination,
+                       uint32_t start, uint32_t n, const PercentSpots *spots, PercentSpots *next);
+
+/* The first of the spots at which an escape begins in the length bytes of
+ * text, or length when there is none. */
+uint32_t FirstEscape(const uint8_t *text, uint32_t length, const PercentSpots *spots);
+
 #ifdef __cplusplus
 }
 #endif

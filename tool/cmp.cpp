@@ -1,4 +1,5 @@
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "quorlin.h"
@@ -41,31 +42,68 @@ bool SelectsAny(const Bytes &mask, size_t length) {
   return length % 8 != 0 && (mask[length / 8] & ((1u << (length % 8)) - 1)) != 0;
 }
 
-// One Function08 call over the whole files: the mask is checked against
-// their length first, so a mask too short or selecting nothing is an error
-// rather than a quiet "different".
+std::string MaskTooShort(const std::string &mask_path, uint64_t mask_bytes, uint64_t length) {
+  return "mask " + Quoted(mask_path) + " has " + std::to_string(mask_bytes) + " bytes; files of " +
+         std::to_string(length) + " bytes need " + std::to_string((length + 7) / 8) +
+         " (one bit per byte)";
+}
+
+// Piece by piece, one Function08 call per piece of the files with the piece
+// of the mask that covers it, so files of any size take little memory. A mask
+// too short or selecting nothing is an error rather than a quiet
+// "different"; where the sizes are known that is told before any comparing.
 int CompareMasked(const std::string &a_path, const std::string &b_path,
                   const std::string &mask_path) {
-  const std::string limit = "the most Function08 compares in one call";
-  const Bytes a = ReadAll(a_path, kMaxCount32, limit);
-  const Bytes b = ReadAll(b_path, kMaxCount32, limit);
-  const Bytes mask = ReadAll(mask_path, kMaxCount32, "more than a mask can use");
-  if (a.size() != b.size()) return kDifferent;
-  const size_t needed = (a.size() + 7) / 8;
-  if (mask.size() < needed) {
-    throw InputError("mask " + Quoted(mask_path) + " has " + std::to_string(mask.size()) +
-                     " bytes; files of " + std::to_string(a.size()) + " bytes need " +
-                     std::to_string(needed) + " (one bit per byte)");
+  const File a = OpenInput(a_path), b = OpenInput(b_path), mask = OpenInput(mask_path);
+  const int64_t a_size = RegularFileSize(a.get()), b_size = RegularFileSize(b.get());
+  const int64_t mask_size = RegularFileSize(mask.get());
+  for (const auto &[path, size] : {std::pair{&a_path, a_size}, std::pair{&b_path, b_size}}) {
+    if (size > 0 && static_cast<uint64_t>(size) > kMaxCount32) {
+      throw InputError(Quoted(*path) + " has more than " + std::to_string(kMaxCount32) +
+                       " bytes, the most a masked compare takes");
+    }
   }
-  if (!SelectsAny(mask, a.size())) {
+  if (a_size >= 0 && b_size >= 0 && a_size != b_size) return kDifferent;
+  const int64_t known = a_size >= 0 ? a_size : b_size;
+  if (known >= 0 && mask_size >= 0 && mask_size < (known + 7) / 8) {
+    throw InputError(
+        MaskTooShort(mask_path, static_cast<uint64_t>(mask_size), static_cast<uint64_t>(known)));
+  }
+  // Pieces of whole mask words: Function08 reads the mask in 32-bit words.
+  static_assert(kChunkBytes % 32 == 0, "a piece starts at a mask word");
+  Bytes a_piece(kChunkBytes), b_piece(kChunkBytes), mask_piece(kChunkBytes / 8);
+  std::vector<uint32_t> words(kChunkBytes / 32);
+  uint64_t length = 0, mask_bytes = 0;
+  bool any = false;
+  for (;;) {
+    const size_t na = ReadUpTo(a.get(), a_path, a_piece.data(), kChunkBytes);
+    const size_t nb = ReadUpTo(b.get(), b_path, b_piece.data(), kChunkBytes);
+    if (na != nb) return kDifferent;
+    length += na;
+    if (length > kMaxCount32) {
+      throw InputError("the files have more than " + std::to_string(kMaxCount32) +
+                       " bytes, the most a masked compare takes");
+    }
+    const size_t needed = (na + 7) / 8;
+    const size_t got = ReadUpTo(mask.get(), mask_path, mask_piece.data(), needed);
+    mask_bytes += got;
+    if (got < needed) throw InputError(MaskTooShort(mask_path, mask_bytes, length));
+    if (SelectsAny(mask_piece, na)) {
+      any = true;
+      std::memset(words.data(), 0, words.size() * 4);
+      std::memcpy(words.data(), mask_piece.data(), needed);
+      if (Function08(a_piece.data(), b_piece.data(), static_cast<uint32_t>(na), words.data()) !=
+          1) {
+        return kDifferent;
+      }
+    }
+    if (na < kChunkBytes) break;
+  }
+  if (!any) {
     throw InputError("mask " + Quoted(mask_path) + " selects none of the " +
-                     std::to_string(a.size()) + " bytes");
+                     std::to_string(length) + " bytes");
   }
-  // Function08 reads the mask in whole 32-bit words.
-  std::vector<uint32_t> words((a.size() + 31) / 32);
-  std::memcpy(words.data(), mask.data(), needed);
-  const uint32_t length = static_cast<uint32_t>(a.size());
-  return Function08(a.data(), b.data(), length, words.data()) == 1 ? kEqual : kDifferent;
+  return kEqual;
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ uint32_t FileValue(const std::string &path, uint32_t init) {
 }  // namespace
 
 // Like the *sum tools: one "value  name" line per file, and a file that
-// cannot be read is reported and skipped, the others still done.
+// cannot be read is reported and skipped, the others still done. Each line
+// is flushed as it is made, so output that cannot be written stops the
+// command at the first file, with one message.
 int RunCrc(const Args &args) {
   const Parsed parsed = ParseOptions(args, {{"--init", true}});
   const uint32_t init =
@@ -30,12 +32,15 @@ int RunCrc(const Args &args) {
   const Args files = parsed.operands.empty() ? Args{"-"} : parsed.operands;
   int status = 0;
   for (const std::string &file : files) {
+    uint32_t value;
     try {
-      const uint32_t value = FileValue(file, init);
-      std::printf("%08x  %s\n", value, IsStandardStream(file) ? "-" : file.c_str());
+      value = FileValue(file, init);
     } catch (const InputError &e) {
       status = UsageError(std::string("crc: ") + e.what());
+      continue;
     }
+    std::printf("%08x  %s\n", value, IsStandardStream(file) ? "-" : file.c_str());
+    FlushStandardOutput();
   }
   return status;
 }

@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/attach.h"
-#include "frame/candidates.h"
-#include "frame/cpu_features.h"
+#include "frame/introspect.h"
 #include "quorlin.h"
 #include "tool/commands.h"
 
@@ -14,8 +12,10 @@ namespace {
 
 const char *const kSlotNames[] = {"Function03 crc",       "Function01 search", "Function04 compare",
                                   "Function02 normalize", "Function06 move",   "Function05 powmod"};
+// Indexed by QuorlinOperation - QUORLIN_XOR.
 const char *const kOperations[] = {"xor", "add", "sub", "rol", "ror", "neg", "not", "inc", "dec"};
 const int kWidths[] = {1, 2, 4, 8};
+const char *const kVariantNames[kVariantCount] = {"scalar", "mmx", "sse2", "avx2", "clmul", "adx"};
 
 std::string SlotName(int slot) {
   if (slot < kSlotTransform) return kSlotNames[slot];
@@ -23,8 +23,7 @@ std::string SlotName(int slot) {
   return std::string("Function07 ") + kOperations[k] + " width " + std::to_string(kWidths[t]);
 }
 
-void PrintFeatures() {
-  const CpuFeatures f = ReadCpuFeatures();
+void PrintFeatures(const CpuFeatures &f) {
   struct Flag {
     const char *name;
     uint8_t present;
@@ -32,13 +31,20 @@ void PrintFeatures() {
                      {"sse", f.sse},
                      {"sse2", f.sse2},
                      {"3dnow", f.amd3dnow},
-                     {"prefetchw", f.prefetchw}};
+                     {"prefetchw", f.prefetchw},
+                     {"ssse3", f.ssse3},
+                     {"sse4.1", f.sse41},
+                     {"pclmul", f.pclmul},
+                     {"ymm-state", f.ymm_state},
+                     {"avx2", f.avx2},
+                     {"bmi2", f.bmi2},
+                     {"adx", f.adx}};
   std::printf("processor:");
   for (const Flag &flag : flags) std::printf(" %s%s", flag.present ? "+" : "-", flag.name);
   std::printf("\n");
 }
 
-// What attach made of this processor, by the test that decided.
+// What the DLL's rule makes of this processor, by the test that decided.
 const char *const kVerdicts[kVerdictCount] = {
     "no CPUID: scalar defaults kept",
     "no MMX: scalar defaults kept",
@@ -48,44 +54,38 @@ const char *const kVerdicts[kVerdictCount] = {
     "MMX, 3DNow!, SSE and SSE2: NormalizeSse2 in slot 3, the timed slots hold the fastest",
 };
 
-void PrintVerdict() {
-  Routine scratch[kSlotCount];
-  for (int slot = 0; slot < kSlotCount; ++slot) scratch[slot] = DispatchTable[slot];
-  int have_mmx, have_sse2;
-  const AttachVerdict verdict = DetectProcessor(&LiveAttachPlatform, scratch, Candidates,
-                                                CandidateCount, &have_mmx, &have_sse2);
-  std::printf("attach: %s\n", kVerdicts[verdict]);
+void PrintRule(const CpuFeatures &f) {
+  const char *verdict = kVerdicts[ThreeDNowVerdict(&f)];
+  if (LiveSelectionRule() == kRuleFastestRunnable) {
+    std::printf(
+        "selection: native rule: each slot holds the fastest candidate this processor runs, "
+        "timed at load\n");
+    std::printf("  (the win32 DLL's 3DNow! rule on this processor: %s)\n", verdict);
+  } else {
+    std::printf("selection: 3DNow! rule: %s\n", verdict);
+  }
 }
 
 std::string Ticks(int64_t cell) { return cell == INT64_MAX ? "-" : std::to_string(cell); }
 
-// The timing jobs as attach runs them on a processor that qualifies, here on
-// every candidate this processor runs, into a table and work area of the
-// tool's own; the live table is not touched.
+// The timing jobs as attach runs them, every runnable candidate timed, into a
+// table and work area of the frame's own; the live table is not touched.
 void PrintTimings() {
-  const CpuFeatures features = ReadCpuFeatures();
-  std::vector<Candidate> runnable;
-  for (uint32_t i = 0; i < CandidateCount; ++i) {
-    if (CpuFeaturesRun(&features, Candidates[i].needs)) runnable.push_back(Candidates[i]);
-  }
-  const uint32_t count = static_cast<uint32_t>(runnable.size());
-  alignas(16) static uint8_t work_area[kWorkAreaSize];
   TimingCells cells;
-  TimeCandidates(&LiveAttachPlatform, runnable.data(), count, work_area, 1, 1, cells);
-  Routine chosen[kSlotCount] = {};
-  for (uint8_t slot : SelectionSlots) {
-    const Candidate *fallback = FindVariant(Candidates, CandidateCount, slot, kVariantScalar);
-    if (fallback != nullptr) chosen[slot] = fallback->routine;
-  }
-  SelectFastest(cells, runnable.data(), count, chosen);
-  std::printf("timings (time-stamp ticks; - not timed):\n");
-  std::printf("  %-28s %10s %10s %10s  %s\n", "slot", "scalar", "mmx", "sse2", "fastest");
-  for (int row = 0; row < kSelectionRows; ++row) {
-    const int slot = SelectionSlots[row];
+  Routine chosen[kSlotCount];
+  InspectSelection(cells, chosen);
+  std::printf("timings (time-stamp ticks, best of the rounds; - not run here):\n");
+  std::printf("  %-28s", "slot");
+  for (const char *name : kVariantNames) std::printf(" %9s", name);
+  std::printf("  %s\n", "fastest");
+  for (int j = 0; j < kTimedJobCount; ++j) {
+    const int slot = TimedJobs[j].slot;
     const Candidate *pick = FindCandidate(chosen[slot]);
-    std::printf("  %2d  %-24s %10s %10s %10s  %s\n", slot, SlotName(slot).c_str(),
-                Ticks(cells[row][kVariantScalar]).c_str(), Ticks(cells[row][kVariantMmx]).c_str(),
-                Ticks(cells[row][kVariantSse2]).c_str(), pick != nullptr ? pick->name : "-");
+    std::printf("  %2d  %-24s", slot, SlotName(slot).c_str());
+    for (int variant = 0; variant < kVariantCount; ++variant) {
+      std::printf(" %9s", Ticks(cells[j][variant]).c_str());
+    }
+    std::printf("  %s\n", pick != nullptr ? pick->name : "-");
   }
 }
 
@@ -99,8 +99,9 @@ int RunInfo(const Args &args) {
   }
   // The tool links the library statically, where no loader attaches it.
   LibraryAttach(nullptr, 1, nullptr);
-  PrintFeatures();
-  PrintVerdict();
+  const CpuFeatures features = ReadCpuFeatures();
+  PrintFeatures(features);
+  PrintRule(features);
   if (timings) PrintTimings();
   std::printf("slots:\n");
   for (int slot = 0; slot < kSlotCount; ++slot) {

@@ -54,6 +54,36 @@ Bytes ReadAll(const std::string &path, uint64_t limit, const std::string &why);
 // failure path is left as it was and the temporary file is removed.
 void WriteOutput(const std::string &path, const Bytes &data);
 
+// The same, piece by piece, for results too large to hold at once: Write
+// each piece, then Commit. A regular file (or a new one) is written to a
+// temporary file beside it and renamed over it by Commit; an Output that is
+// destroyed without a Commit (an error on the way) removes the temporary
+// file and leaves path as it was. Standard output, a FIFO or a device is
+// written as the pieces come.
+class Output {
+ public:
+  explicit Output(const std::string &path);
+  ~Output();
+  Output(const Output &) = delete;
+  Output &operator=(const Output &) = delete;
+  void Write(const uint8_t *data, size_t n);
+  void Commit();
+
+ private:
+  std::string path_;       // as the user gave it, for messages
+  std::string target_;     // the file renamed over at Commit, when temporary_ is set
+  std::string temporary_;  // the file being written, removed unless committed
+  int fd_ = -1;            // -1: standard output
+};
+
+// Flushes standard output. A write that failed (a full disk, a closed pipe)
+// throws InputError "cannot write standard output: REASON", once: what was
+// still buffered is dropped, so a later flush does not report it again.
+void FlushStandardOutput();
+
+// The same failure for a write to standard output that has just failed.
+[[noreturn]] void StandardOutputFailed(int error);
+
 }  // namespace quorlin_tool
 
 #endif

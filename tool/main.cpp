@@ -17,13 +17,14 @@ namespace {
 const Command kCommands[] = {
     {"info", "processor features, what attach chose and the routine each slot holds",
      "usage: quorlin info [--timings]\n"
-     "Prints the processor's features, which feature test decided what the\n"
-     "library chose when it attached, and, slot by slot, the routine that each\n"
-     "slot of the dispatch table holds.\n"
-     "--timings  also runs attach's timing jobs on every candidate this\n"
-     "           processor runs, whatever its features decided, and prints each\n"
-     "           timed slot's scalar, MMX and SSE2 tick counts and the candidate\n"
-     "           the selection would keep; the table in use is not changed.\n"
+     "Prints the processor's features, the rule that chose the routines when\n"
+     "the library attached (natively the fastest candidate this processor runs;\n"
+     "also what the win32 DLL's 3DNow! rule makes of this processor), and, slot\n"
+     "by slot, the routine that each slot of the dispatch table holds.\n"
+     "--timings  also runs attach's timing jobs again, on every candidate this\n"
+     "           processor runs, and prints each timed slot's tick counts per\n"
+     "           variant and the candidate the selection would keep; the table\n"
+     "           in use is not changed.\n"
      "example: quorlin info --timings\n",
      RunInfo},
     {"cmp", "tell whether two files hold the same bytes (exit 0 or 1)",
@@ -63,7 +64,8 @@ const Command kCommands[] = {
     {"pos", "1-based position of one string in another (0 and exit 1: none)",
      "usage: quorlin pos [--hex] PATTERN STRING\n"
      "Prints the 1-based position in STRING of the leftmost occurrence of\n"
-     "PATTERN, or 0 (with exit status 1) when it does not occur.\n"
+     "PATTERN, or 0 (with exit status 1) when it does not occur. Positions\n"
+     "count bytes, not characters: a UTF-8 character of two bytes counts two.\n"
      "  --hex  PATTERN and STRING are raw bytes in hex\n"
      "example: quorlin pos aba xababa    (prints 2)\n",
      RunPos},
@@ -74,12 +76,14 @@ const Command kCommands[] = {
      "a to z, and prints the lines, one per output line: at most 499 lines of\n"
      "at most 255 characters (a longer line goes on in the next one), empty\n"
      "lines left out. Reads FILE, or standard input when it is '-' or absent,\n"
-     "up to 4294967295 bytes.\n"
+     "up to 4294967295 bytes. When the line limit or the capacity leaves\n"
+     "characters out, one line on stderr says which, after how many input bytes.\n"
      "  --capacity N  the output's size in bytes; only the first N bytes of\n"
      "                the input take part (default: all of it)\n"
      "  --json        print {\"lines\": [...], \"line_starts\": [...], \"total\": N}:\n"
      "                the 1-based start of each line in the joined text, then\n"
-     "                the total number of characters\n"
+     "                the total number of characters; a cut text adds\n"
+     "                \"cut\": {\"by\": \"lines\" or \"capacity\", \"after\": N, \"of\": M}\n"
      "example: printf 'ab c\\n%%41%%2541\\n' | quorlin normalize --json\n",
      RunNormalize},
     {"powmod", "BASE to the power EXPONENT modulo MODULUS, up to 8192 bits",
@@ -104,7 +108,7 @@ const Command kCommands[] = {
      "  --hex          the operand is raw bytes as they lie in memory (W bytes,\n"
      "                 lowest first; one byte for rol and ror)\n"
      "Inverses: xor undoes xor, sub add, ror rol, dec inc, neg neg, not not.\n"
-     "Files of up to 4294967295 bytes.\n"
+     "Files of up to 4294967295 bytes, transformed a few MiB at a time.\n"
      "example: quorlin transform --op add --width 4 --operand 0x10 in.bin out.bin\n",
      RunTransform},
 };
@@ -115,7 +119,8 @@ void PrintHelp(FILE *out) {
                "Fast low-level routines over raw memory, from the shell.\n\ncommands:\n");
   for (const Command &c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.synopsis);
   std::fprintf(out,
-               "\n'quorlin COMMAND --help' describes one command; 'man quorlin' all of them.\n"
+               "\n'quorlin COMMAND --help' describes one command; 'man quorlin' all of them;\n"
+               "'quorlin --version' prints the version.\n"
                "example: quorlin cmp old.bin new.bin && echo same\n");
 }
 
@@ -127,24 +132,21 @@ bool AsksForHelp(const Args &args) {
   return false;
 }
 
-// Runs the command; bad input it throws becomes one line on stderr and status 2,
-// and so does an input too large for the memory the machine gives.
-int Run(const Command &c, const Args &args) {
+// Runs the command and flushes what it printed. Bad input it throws, output
+// that cannot be written (a full disk, a closed pipe) and an input too large
+// for the memory the machine gives each become one line on stderr, with the
+// command's name, and status 2.
+template <typename Work>
+int Run(const char *name, Work work) {
   try {
-    return c.run(args);
+    const int status = work();
+    FlushStandardOutput();
+    return status;
   } catch (const InputError &e) {
-    return UsageError(std::string(c.name) + ": " + e.what());
+    return UsageError(std::string(name) + ": " + e.what());
   } catch (const std::bad_alloc &) {
-    return UsageError(std::string(c.name) + ": not enough memory for the input");
+    return UsageError(std::string(name) + ": not enough memory for the input");
   }
-}
-
-// Output to a closed pipe or a full disk is an error too, not a silent loss.
-int FlushStandardOutput(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    return UsageError("cannot write standard output");
-  }
-  return status;
 }
 
 }  // namespace
@@ -158,8 +160,16 @@ int main(int argc, char **argv) {
   }
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
-    PrintHelp(stdout);
-    return FlushStandardOutput(0);
+    return Run("--help", [] {
+      PrintHelp(stdout);
+      return 0;
+    });
+  }
+  if (name == "--version") {
+    return Run("--version", [] {
+      std::printf("quorlin %s\n", QUORLIN_VERSION);
+      return 0;
+    });
   }
   // "quorlin help COMMAND" is "quorlin COMMAND --help".
   const bool help = name == "help";
@@ -168,10 +178,12 @@ int main(int argc, char **argv) {
     if (wanted != c.name) continue;
     const Args args(argv + 2, argv + argc);
     if (help || AsksForHelp(args)) {
-      std::fputs(c.help, stdout);
-      return FlushStandardOutput(0);
+      return Run(c.name, [&c] {
+        std::fputs(c.help, stdout);
+        return 0;
+      });
     }
-    return FlushStandardOutput(Run(c, args));
+    return Run(c.name, [&c, &args] { return c.run(args); });
   }
   return UsageError("unknown command '" + wanted + "' (see 'quorlin --help')");
 }

@@ -14,14 +14,16 @@ enum class Operand { kValue, kRotate, kNone };
 
 struct Operation {
   const char *name;
+  QuorlinOperation index;
   Operand operand;  // what --operand gives: an element value, a rotate count, nothing
 };
 
-// In Function07's order: operation index i + 1 is kOperations[i].
 const Operation kOperations[] = {
-    {"xor", Operand::kValue},  {"add", Operand::kValue},  {"sub", Operand::kValue},
-    {"rol", Operand::kRotate}, {"ror", Operand::kRotate}, {"neg", Operand::kNone},
-    {"not", Operand::kNone},   {"inc", Operand::kNone},   {"dec", Operand::kNone},
+    {"xor", QUORLIN_XOR, Operand::kValue},  {"add", QUORLIN_ADD, Operand::kValue},
+    {"sub", QUORLIN_SUB, Operand::kValue},  {"rol", QUORLIN_ROL, Operand::kRotate},
+    {"ror", QUORLIN_ROR, Operand::kRotate}, {"neg", QUORLIN_NEG, Operand::kNone},
+    {"not", QUORLIN_NOT, Operand::kNone},   {"inc", QUORLIN_INC, Operand::kNone},
+    {"dec", QUORLIN_DEC, Operand::kNone},
 };
 
 // Function07 takes the rotate count modulo 32 at every width, so a larger
@@ -34,9 +36,9 @@ const std::string &Required(const Parsed &parsed, const char *name) {
   return found->second;
 }
 
-uint32_t OperationIndex(const std::string &name) {
-  for (uint32_t i = 0; i < sizeof kOperations / sizeof kOperations[0]; ++i) {
-    if (strcasecmp(name.c_str(), kOperations[i].name) == 0) return i + 1;
+const Operation &FindOperation(const std::string &name) {
+  for (const Operation &op : kOperations) {
+    if (strcasecmp(name.c_str(), op.name) == 0) return op;
   }
   throw InputError("unknown operation '" + name +
                    "' (xor, add, sub, rol, ror, neg, not, inc or dec)");
@@ -81,20 +83,41 @@ Bytes OperandBytes(const Parsed &parsed, const Operation &op, uint32_t width) {
 
 }  // namespace
 
+// The input is transformed one piece at a time, each a whole number of
+// elements of every width, so a file of any size takes a few MiB. OUT is a
+// temporary file until the last piece is written (see Output), so it is
+// replaced only by the whole result and IN may be OUT.
 int RunTransform(const Args &args) {
   const Parsed parsed = ParseOptions(
       args, {{"--op", true}, {"--width", true}, {"--operand", true}, {"--hex", false}});
   ExpectOperands(parsed, 0, 2, "[IN [OUT]]");
-  const uint32_t index = OperationIndex(Required(parsed, "--op"));
+  const Operation &op = FindOperation(Required(parsed, "--op"));
   const uint32_t width = Width(Required(parsed, "--width"));
-  const Bytes operand = OperandBytes(parsed, kOperations[index - 1], width);
+  const Bytes operand = OperandBytes(parsed, op, width);
   const std::string in = parsed.operands.empty() ? "-" : parsed.operands[0];
-  const std::string out = parsed.operands.size() < 2 ? "-" : parsed.operands[1];
-  // In place: the bytes behind the last whole element stay as they were.
-  Bytes data = ReadAll(in, kMaxCount32, "the most Function07 transforms in one call");
-  Function07(data.data(), data.data(), static_cast<uint32_t>(data.size()), operand.data(),
-             index << 16 | width);
-  WriteOutput(out, data);
+  const std::string out_path = parsed.operands.size() < 2 ? "-" : parsed.operands[1];
+  static_assert(kChunkBytes % 8 == 0, "pieces hold whole elements of every width");
+  const File input = OpenInput(in);
+  const auto too_large = [&] {
+    return InputError(Quoted(in) + " has more than " + std::to_string(kMaxCount32) +
+                      " bytes, the most the transform takes");
+  };
+  const int64_t size = RegularFileSize(input.get());
+  if (size > 0 && static_cast<uint64_t>(size) > kMaxCount32) throw too_large();
+  Output out(out_path);
+  Bytes piece(kChunkBytes);
+  uint64_t done = 0;
+  for (;;) {
+    const size_t got = ReadUpTo(input.get(), in, piece.data(), piece.size());
+    done += got;
+    if (done > kMaxCount32) throw too_large();
+    // In place: the bytes behind the last whole element stay as they were.
+    Function07(piece.data(), piece.data(), static_cast<uint32_t>(got), operand.data(),
+               QUORLIN_SELECTOR(width, op.index));
+    out.Write(piece.data(), got);
+    if (got < piece.size()) break;
+  }
+  out.Commit();
   return 0;
 }
 

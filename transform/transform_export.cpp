@@ -8,8 +8,6 @@ namespace {
 // Width table of each element width 0 to 8, or -1 where no table exists.
 const int8_t kWidthTable[9] = {-1, 0, 1, -1, 2, -1, -1, -1, 3};
 
-constexpr uint32_t kOperationCount = 9;
-
 }  // namespace
 
 extern "C" void QUORLIN_STDCALL Function07(const void *source, void *destination, uint32_t count,
@@ -17,7 +15,7 @@ extern "C" void QUORLIN_STDCALL Function07(const void *source, void *destination
   const uint32_t width = selector & 0xFFFF;
   const uint32_t operation = selector >> 16;
   if (width > 8 || kWidthTable[width] < 0) return;
-  if (operation < 1 || operation > kOperationCount) return;
+  if (operation < QUORLIN_XOR || operation > QUORLIN_DEC) return;
   // Read now, not once: the slot holds whatever attach left there.
   const Routine routine = DispatchTable[QUORLIN_TRANSFORM_SLOT(kWidthTable[width], operation)];
   reinterpret_cast<TransformRoutine>(routine)(source, destination, count, operand);

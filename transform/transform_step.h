@@ -92,6 +92,150 @@ QUORLIN_STEP uint32_t Replicate32(T k) {
   return static_cast<uint32_t>(k) * (0xFFFFFFFFu / static_cast<T>(~T{0}));
 }
 
+// ---- Narrow elements several to a machine word (SWAR): 64 bits natively,
+// 32 in the DLL, whose i486 baseline has nothing wider. Every lane gets
+// exactly the result of Apply: carries and borrows are kept inside their
+// lane by working on the lanes' low bits and putting the top bit back with
+// XOR, and a rotate turns the whole word and puts back what crossed a lane.
+#if defined(__x86_64__)
+using Word = uint64_t;
+#else
+using Word = uint32_t;
+#endif
+
+// v in every lane of T: ~0 divided by T's largest value is 0x0101..., 0x00010001... or 1.
+template <typename T>
+QUORLIN_STEP constexpr Word Spread(T v) {
+  return static_cast<Word>(v) * (~Word{0} / static_cast<T>(~T{0}));
+}
+
+// The top bit of every lane.
+template <typename T>
+constexpr Word kTopBits = Spread<T>(static_cast<T>(T{1} << (8 * sizeof(T) - 1)));
+
+// What a word step needs, worked out once per call from the element key:
+// two lane patterns, or a rotate's count and the mask of what it carries
+// across a lane boundary.
+struct WordKey {
+  Word low, top;  // XOR, ADD, SUB: the key's low lane bits and its top bits
+  unsigned left;  // ROL, ROR: left rotate count within a lane
+  Word crossing;  // ROL, ROR: the low `left` bits of every lane
+  Word upper;     // ADD, SUB: the key in the upper half of a word of two halves
+};
+
+// A rotate of the key of Key<op, T> as a left rotate within the element,
+// by 0 to 8 * sizeof(T) - 1.
+template <Op op, typename T>
+QUORLIN_STEP unsigned LeftCount(T k) {
+  constexpr unsigned kBits = 8 * sizeof(T);
+  const unsigned c = static_cast<unsigned>(k) % kBits;
+  return op == Op::kRol ? c : (kBits - c) % kBits;
+}
+
+template <Op op, typename T>
+QUORLIN_STEP WordKey MakeWordKey(T k) {
+  WordKey w{};
+  if constexpr (op == Op::kRol || op == Op::kRor) {
+    w.left = LeftCount<op, T>(k);
+    w.crossing = Spread<T>(static_cast<T>((1u << w.left) - 1));
+  } else {
+    const T key = op == Op::kInc || op == Op::kDec ? T{1} : k;
+    const Word spread = Spread<T>(key);
+    w.low = spread & ~kTopBits<T>;
+    // SUB: the borrow out of the low bits flips the top bit, as does a
+    // top bit clear in the key.
+    w.top = op == Op::kSub || op == Op::kDec ? ~spread & kTopBits<T> : spread & kTopBits<T>;
+    if constexpr (op == Op::kXor) w.low = spread;
+    w.upper = static_cast<Word>(key) << 16;
+  }
+  return w;
+}
+
+#if defined(__i386__)
+// In the DLL a word holds two 2-byte elements, and x86 reaches the lower one
+// by itself through a 16-bit register: an operation there leaves the upper
+// half alone, and one on the upper half shifted up cannot reach the lower
+// half. Two instructions instead of the five of the lane masks.
+template <Op op>
+QUORLIN_STEP uint32_t ApplyHalves(uint32_t x, const WordKey &k) {
+  const uint32_t key = k.upper >> 16;
+  if constexpr (op == Op::kAdd || op == Op::kInc) {
+    __asm__("addw %w1, %w0\n\taddl %2, %0" : "+r"(x) : "r"(key), "rm"(k.upper));
+  } else if constexpr (op == Op::kSub || op == Op::kDec) {
+    __asm__("subw %w1, %w0\n\tsubl %2, %0" : "+r"(x) : "r"(key), "rm"(k.upper));
+  } else if constexpr (op == Op::kNeg) {
+    // The upper half: 0 - e is NOT e plus one.
+    __asm__("negw %w0\n\txorl $0xFFFF0000, %0\n\taddl $0x10000, %0" : "+r"(x));
+  } else {
+    static_assert(op == Op::kRol || op == Op::kRor);
+    // Each half in turn in the 16-bit register, the word turned twice.
+    __asm__("rolw %%cl, %w0\n\troll $16, %0\n\trolw %%cl, %w0\n\troll $16, %0"
+            : "+r"(x)
+            : "c"(k.left));
+  }
+  return x;
+}
+#endif
+
+template <Op op, typename T>
+QUORLIN_STEP Word ApplyWord(Word x, const WordKey &k) {
+  constexpr Word kTop = kTopBits<T>;
+#if defined(__i386__)
+  if constexpr (sizeof(T) == 2 && op != Op::kXor && op != Op::kNot) return ApplyHalves<op>(x, k);
+#endif
+  if constexpr (op == Op::kXor) {
+    return x ^ k.low;
+  } else if constexpr (op == Op::kNot) {
+    return ~x;
+  } else if constexpr (op == Op::kAdd || op == Op::kInc) {
+    return ((x & ~kTop) + k.low) ^ (x & kTop) ^ k.top;
+  } else if constexpr (op == Op::kSub || op == Op::kDec) {
+    return ((x | kTop) - k.low) ^ (x & kTop) ^ k.top;
+  } else if constexpr (op == Op::kNeg) {
+    return (kTop - (x & ~kTop)) ^ (x & kTop) ^ kTop;
+  } else {
+    static_assert(op == Op::kRol || op == Op::kRor);
+    // Rotating the whole word moves every lane's top bits into the bottom of
+    // the lane above (the top lane's into lane 0): one count, one rotate.
+    // Those bits are then swapped back down by a rotate of one lane width.
+    const Word y = RotateLeft<Word>(x, k.left);
+    const Word crossed = y & k.crossing;
+    return (y ^ crossed) | RotateLeft<Word>(crossed, 8 * (sizeof(Word) - sizeof(T)));
+  }
+}
+
+// count / w elements of T, whole words first, then the elements left over.
+template <Op op, typename T>
+QUORLIN_STEP void ApplyWidened(const uint8_t *source, uint8_t *destination, uint32_t count, T k) {
+  static_assert(sizeof(T) < sizeof(Word), "only narrow elements share a word");
+  constexpr uint32_t kPerWord = sizeof(Word) / sizeof(T);
+  const uint32_t n = count / sizeof(T);
+  const uint32_t words = n / kPerWord;
+  const WordKey key = MakeWordKey<op, T>(k);
+  // Counted up to zero from below the words' end: in the DLL the loop then
+  // keeps its count, both pointers and the key in registers, with no
+  // compare; two words a step halve the counting.
+  const uint8_t *s = source + sizeof(Word) * words;
+  uint8_t *d = destination + sizeof(Word) * words;
+#pragma GCC unroll 2
+  for (intptr_t at = -static_cast<intptr_t>(sizeof(Word) * words); at != 0; at += sizeof(Word)) {
+    Store<Word>(d + at, ApplyWord<op, T>(Load<Word>(s + at), key));
+  }
+  const uint32_t done = sizeof(Word) * words;
+  ApplyElements<op, T>(source + done, destination + done, n - words * kPerWord, k);
+}
+
+// The scalar way for any width: 1- and 2-byte elements by words, wider ones
+// one at a time.
+template <Op op, typename T>
+QUORLIN_STEP void ApplyScalar(const uint8_t *source, uint8_t *destination, uint32_t count, T k) {
+  if constexpr (sizeof(T) <= 2) {
+    ApplyWidened<op, T>(source, destination, count, k);
+  } else {
+    ApplyElements<op, T>(source, destination, count / sizeof(T), k);
+  }
+}
+
 }  // namespace quorlin_transform
 
 #endif

@@ -40,7 +40,33 @@ QUORLIN_STEP void Vector(const void *source, void *destination, uint32_t count,
   ApplyElements<op, T>(s + done, d + done, (count - done) / sizeof(T), k);
 }
 
+// The native build's shape: Blocks(source, destination, whole, k) covers all
+// `whole` bytes of elements (whole >= S) with blocks of S, the last one
+// ending at the last element and overlapping the one before it; whole
+// elements only, so count % w bytes stay untouched. Fewer than S bytes go
+// the scalar way.
+template <Op op, typename T, uint32_t S, void (*Blocks)(const uint8_t *, uint8_t *, uint32_t, T)>
+QUORLIN_STEP void Overlapping(const void *source, void *destination, uint32_t count,
+                              const void *operand) {
+  const uint8_t *s = static_cast<const uint8_t *>(source);
+  uint8_t *d = static_cast<uint8_t *>(destination);
+  const T k = Key<op, T>(operand);
+  const uint32_t whole = count / sizeof(T) * sizeof(T);
+  if (whole >= S) {
+    Blocks(s, d, whole, k);
+  } else {
+    ApplyScalar<op, T>(s, d, whole, k);
+  }
+}
+
 }  // namespace quorlin_transform
+
+#define QUORLIN_OVERLAPPING_ROUTINE(name, op, T, S, Blocks)                            \
+  extern "C" void name(const void *source, void *destination, uint32_t count,          \
+                       const void *operand) {                                          \
+    using namespace quorlin_transform;                                                 \
+    Overlapping<Op::op, T, S, Blocks<Op::op, T>>(source, destination, count, operand); \
+  }
 
 // Defines the C routine `name`: the shape with blocks of S bytes run by
 // Blocks<op, T>.

@@ -27,12 +27,8 @@ TEST(LivePlatform, DecidesAsTheProcessorsFeaturesSay) {
     expected = kVerdictNoSse2;
   }
   EXPECT_EQ(LiveAttachPlatform.id_bit_toggles(), 1);
-  Routine table[kSlotCount];
-  std::memcpy(table, DispatchTable, sizeof table);
-  int have_mmx, have_sse2;
-  EXPECT_EQ(DetectProcessor(&LiveAttachPlatform, table, Candidates, CandidateCount, &have_mmx,
-                            &have_sse2),
-            expected);
+  EXPECT_EQ(f.cpuid, 1);
+  EXPECT_EQ(ThreeDNowVerdict(&f), expected);
 }
 
 TEST(LivePlatform, TimeStampCounterAdvances) {
@@ -131,6 +127,58 @@ void ExpectSameNormalize(NormalizeRoutine chosen, NormalizeRoutine fallback, con
   }
 }
 
+void ExpectSameCrc(CrcRoutine chosen, CrcRoutine fallback, const char *name) {
+  for (uint32_t n : {0u, 1u, 2u, 15u, 16u, 63u, 64u, 255u, 1024u, 4099u}) {
+    const std::vector<uint8_t> data = RandomBytes(n + 1, n + 3);
+    for (uint32_t start : {0u, 0xFFFFFFFFu, 0x12345678u}) {
+      uint32_t a = start, b = start;
+      chosen(&a, data.data() + 1, n);
+      fallback(&b, data.data() + 1, n);
+      ASSERT_EQ(a, b) << name << " n=" << n << " start " << start;
+    }
+  }
+}
+
+// The slot's own comparison of a candidate with its default (the
+// exponentiation's candidates are compared in the bignum tests).
+void ExpectSameAsDefault(int slot, const Candidate *held, const Candidate *fallback) {
+  if (slot == kSlotCrc) {
+    ExpectSameCrc(As<CrcRoutine>(held), As<CrcRoutine>(fallback), held->name);
+  } else if (slot == kSlotMove) {
+    ExpectSameMove(As<MoveRoutine>(held), As<MoveRoutine>(fallback), held->name);
+  } else if (slot == kSlotCompare) {
+    ExpectSameCompare(As<CompareRoutine>(held), As<CompareRoutine>(fallback), held->name);
+  } else if (slot == kSlotSearch) {
+    ExpectSameSearch(As<SearchRoutine>(held), As<SearchRoutine>(fallback), held->name);
+  } else if (slot == kSlotNormalize) {
+    ExpectSameNormalize(As<NormalizeRoutine>(held), As<NormalizeRoutine>(fallback), held->name);
+  } else if (slot >= kSlotTransform) {
+    ExpectSameTransform(As<TransformRoutine>(held), As<TransformRoutine>(fallback), held->name);
+  }
+}
+
+// The native rule on this processor, its features and clock live, over the
+// whole candidate list: every slot holds a candidate of its own that runs
+// here and gives what the slot's default gives.
+TEST(NativeAttach, EverySlotHoldsARunnableCandidateThatGivesWhatItsDefaultGives) {
+  Routine table[kSlotCount];
+  std::memcpy(table, DispatchTable, sizeof table);
+  alignas(16) static uint8_t work_area[kWorkAreaSize];
+  const AttachContext context = {
+      &LiveAttachPlatform, Candidates, CandidateCount, kRuleFastestRunnable, table, work_area, 0};
+  RunAttach(&context);
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const Candidate *held = FindCandidate(table[slot]);
+    const Candidate *fallback =
+        FindVariant(Candidates, CandidateCount, static_cast<uint8_t>(slot), kVariantScalar);
+    ASSERT_NE(held, nullptr) << "slot " << slot;
+    ASSERT_NE(fallback, nullptr) << "slot " << slot;
+    ASSERT_EQ(held->slot, slot) << held->name;
+    ASSERT_TRUE(CpuCanRun(held->needs)) << held->name;
+    if (held != fallback) ExpectSameAsDefault(slot, held, fallback);
+  }
+}
+
 // A full attach as a processor with MMX, 3DNow!, SSE and SSE2 runs it, timed
 // for real here, then every timed slot against its default.
 TEST(SimulatedAttach, EverySlotGivesWhatItsDefaultGives) {
@@ -140,7 +188,8 @@ TEST(SimulatedAttach, EverySlotGivesWhatItsDefaultGives) {
   std::memcpy(table, DispatchTable, sizeof table);
   alignas(16) static uint8_t work_area[kWorkAreaSize];
   const AttachPlatform platform = OnTimedProcessor(LiveAttachPlatform);
-  RunAttach(&platform, table, list.data(), count, work_area);
+  const AttachContext context = ThreeDNowAttach(&platform, table, list.data(), count, work_area);
+  RunAttach(&context);
 
   const Candidate *sse2 = FindVariant(list.data(), count, kSlotNormalize, kVariantSse2);
   const Candidate *normalizer = FindVariant(list.data(), count, kSlotNormalize, kVariantScalar);
@@ -148,7 +197,9 @@ TEST(SimulatedAttach, EverySlotGivesWhatItsDefaultGives) {
     ASSERT_EQ(table[kSlotNormalize], sse2->routine);
     ExpectSameNormalize(As<NormalizeRoutine>(sse2), As<NormalizeRoutine>(normalizer), sse2->name);
   }
-  for (uint8_t slot : SelectionSlots) {
+  for (const TimedJob &job : TimedJobs) {
+    if (job.native_only) continue;
+    const uint8_t slot = job.slot;
     const Candidate *held = FindCandidate(table[slot]);
     const Candidate *fallback = FindVariant(list.data(), count, slot, kVariantScalar);
     if (fallback == nullptr) {
@@ -158,15 +209,7 @@ TEST(SimulatedAttach, EverySlotGivesWhatItsDefaultGives) {
     ASSERT_NE(held, nullptr) << "slot " << int{slot};
     ASSERT_EQ(held->slot, slot);
     ASSERT_TRUE(CpuCanRun(held->needs)) << held->name;
-    if (slot == kSlotMove) {
-      ExpectSameMove(As<MoveRoutine>(held), As<MoveRoutine>(fallback), held->name);
-    } else if (slot == kSlotCompare) {
-      ExpectSameCompare(As<CompareRoutine>(held), As<CompareRoutine>(fallback), held->name);
-    } else if (slot == kSlotSearch) {
-      ExpectSameSearch(As<SearchRoutine>(held), As<SearchRoutine>(fallback), held->name);
-    } else {
-      ExpectSameTransform(As<TransformRoutine>(held), As<TransformRoutine>(fallback), held->name);
-    }
+    ExpectSameAsDefault(slot, held, fallback);
   }
 }
 

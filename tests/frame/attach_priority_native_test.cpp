@@ -104,7 +104,8 @@ TEST(NativePriority, AttachTimesRaisedAndLeavesThePriorityAsItFoundIt) {
     Routine table[kSlotCount] = {};
     alignas(16) static uint8_t work_area[kWorkAreaSize];
     const AttachPlatform platform = OnTimedProcessor(LiveAttachPlatform);
-    RunAttach(&platform, table, list, 1, work_area);
+    const AttachContext context = ThreeDNowAttach(&platform, table, list, 1, work_area);
+    RunAttach(&context);
     after = OwnNice();
   }).join();
   EXPECT_EQ(nice_while_timed, std::min(granted, 7));

@@ -29,7 +29,8 @@ TEST(Win32Priority, AttachTimesRaisedAndPutsTheSavedClassBack) {
     Routine table[kSlotCount] = {};
     alignas(16) static uint8_t work_area[kWorkAreaSize];
     const AttachPlatform platform = OnTimedProcessor(LiveAttachPlatform);
-    RunAttach(&platform, table, list, 1, work_area);
+    const AttachContext context = ThreeDNowAttach(&platform, table, list, 1, work_area);
+    RunAttach(&context);
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), before);
     // Without the privilege Windows grants HIGH for REALTIME; both are above `before`.
     EXPECT_TRUE(class_while_timed == REALTIME_PRIORITY_CLASS ||

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checksum/crc.h"
+#include "tests/frame/simulated_processor.h"
 
 namespace quorlin_test {
 namespace {
@@ -27,7 +28,8 @@ struct Row {
   Kind kind;
 };
 
-// The selection table as the library must run it, written out on its own.
+// The selection table of the DLL's rule, written out on its own.
+constexpr size_t kSelectionRows = 23;
 constexpr Row kRows[kSelectionRows] = {
     {4, kMove},       {2, kCompare},    {1, kSearch},     {6, kTransform},  {7, kTransform},
     {8, kTransform},  {13, kTransform}, {14, kTransform}, {15, kTransform}, {16, kTransform},
@@ -131,13 +133,18 @@ int SimIdBitToggles() {
   return sim.processor->has_cpuid;
 }
 
-CpuidRegisters SimCpuid(uint32_t leaf) {
+CpuidRegisters SimCpuid(uint32_t leaf, uint32_t) {
   sim.queries.push_back(leaf);
   CpuidRegisters r = {};
   if (leaf == 1) r.edx = sim.processor->leaf1_edx;
   if (leaf == 0x80000000u) r.eax = sim.processor->highest_extended;
   if (leaf == 0x80000001u) r.edx = sim.processor->extended_edx;
   return r;
+}
+
+uint64_t SimXgetbv(uint32_t) {
+  ADD_FAILURE() << "none of the DLL's processors reports OSXSAVE";
+  return 0;
 }
 
 uint64_t SimReadTimeStamp() {
@@ -159,8 +166,16 @@ void SimRestorePriority(int32_t saved) {
   sim.events.push_back(e);
 }
 
-constexpr AttachPlatform kSimulated = {SimIdBitToggles, SimCpuid, SimReadTimeStamp,
-                                       SimRaisePriority, SimRestorePriority};
+constexpr AttachPlatform kSimulated = {SimIdBitToggles,  SimCpuid,         SimXgetbv,
+                                       SimReadTimeStamp, SimRaisePriority, SimRestorePriority};
+
+// The job of the DLL's rule that times a slot.
+int JobOf(uint8_t slot) {
+  for (int j = 0; j < kTimedJobCount; ++j) {
+    if (TimedJobs[j].slot == slot) return j;
+  }
+  return -1;
+}
 
 void Record(size_t row, uint8_t variant, const void *a, const void *b, uintptr_t c, uintptr_t d) {
   if (sim.work_area_at_first_call.empty()) {
@@ -277,9 +292,14 @@ class Attach : public testing::TestWithParam<Processor> {
     std::memcpy(before_, table_, sizeof table_);
   }
 
+  AttachContext Context(const std::vector<Candidate> &list) {
+    return ThreeDNowAttach(&kSimulated, table_, list.data(), static_cast<uint32_t>(list.size()),
+                           work_area_);
+  }
+
   void Run() {
-    const auto &list = Recording().list;
-    RunAttach(&kSimulated, table_, list.data(), static_cast<uint32_t>(list.size()), work_area_);
+    const AttachContext context = Context(Recording().list);
+    RunAttach(&context);
   }
 
   bool Timed() const { return GetParam().verdict == kVerdictTimed; }
@@ -309,18 +329,14 @@ TEST_P(Attach, LeavesEverySlotAsTheProcessorAsks) {
   }
 }
 
-TEST_P(Attach, QueriesTheFeaturesInOrderAndStopsAtTheFirstTestThatFails) {
-  Routine table[kSlotCount];
-  std::memcpy(table, before_, sizeof table);
-  int have_mmx = -1, have_sse2 = -1;
-  const auto &list = Recording().list;
-  EXPECT_EQ(DetectProcessor(&kSimulated, table, list.data(), static_cast<uint32_t>(list.size()),
-                            &have_mmx, &have_sse2),
-            GetParam().verdict);
+// The features are read once, each leaf only where the processor has it;
+// the rule's tests then decide in their order.
+TEST_P(Attach, ReadsTheFeaturesOnceAndDecidesByTheFirstTestThatFails) {
+  const CpuFeatures features = DecodeCpuFeatures(&kSimulated);
+  EXPECT_EQ(ThreeDNowVerdict(&features), GetParam().verdict);
+  EXPECT_EQ(ThreeDNowRuleTimes(&features), Timed());
   EXPECT_EQ(sim.id_tests, 1);
   EXPECT_EQ(sim.queries, GetParam().queries);
-  EXPECT_EQ(have_mmx, Timed());
-  EXPECT_EQ(have_sse2, Timed());
 }
 
 // Below the timed processor nothing is timed: no sample, no clock, no
@@ -343,14 +359,21 @@ const Processor kFull = {"Mmx3dNowSseSse2",
                          k3dNow | k3dNowExt | kLongMode,
                          kVerdictTimed,
                          kVariantSse2,
-                         {1, 0x80000000, 0x80000001, 1}};
+                         {0, 1, 0x80000000, 0x80000001}};
 
 INSTANTIATE_TEST_SUITE_P(
     Processors, Attach,
     testing::Values(
         Processor{
             "NoCpuid", false, kMmx | kSse | kSse2, 0x80000008, k3dNow, kVerdictNoCpuid, -1, {}},
-        Processor{"NoMmx", true, kSse | kSse2, 0x80000008, k3dNow, kVerdictNoMmx, -1, {1}},
+        Processor{"NoMmx",
+                  true,
+                  kSse | kSse2,
+                  0x80000008,
+                  k3dNow,
+                  kVerdictNoMmx,
+                  -1,
+                  {0, 1, 0x80000000, 0x80000001}},
         Processor{"MmxWithoutExtendedLeaf",
                   true,
                   kMmx | kSse | kSse2,
@@ -358,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                   k3dNow,
                   kVerdictNoExtendedLeaf,
                   -1,
-                  {1, 0x80000000}},
+                  {0, 1, 0x80000000}},
         // A processor without extended leaves may answer anything below the range.
         Processor{"ExtendedLeavesBelowTheRange",
                   true,
@@ -367,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                   k3dNow,
                   kVerdictNoExtendedLeaf,
                   -1,
-                  {1, 0x80000000}},
+                  {0, 1, 0x80000000}},
         Processor{"MmxWithout3dNow",
                   true,
                   kMmx,
@@ -375,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                   k3dNowExt,
                   kVerdictNo3dNow,
                   -1,
-                  {1, 0x80000000, 0x80000001}},
+                  {0, 1, 0x80000000, 0x80000001}},
         Processor{"Sse2Without3dNow",
                   true,
                   kMmx | kSse | kSse2,
@@ -383,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kLongMode,
                   kVerdictNo3dNow,
                   -1,
-                  {1, 0x80000000, 0x80000001}},
+                  {0, 1, 0x80000000, 0x80000001}},
         Processor{"Mmx3dNowWithoutSse2",
                   true,
                   kMmx,
@@ -391,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                   k3dNow,
                   kVerdictNoSse2,
                   kVariantMmx,
-                  {1, 0x80000000, 0x80000001, 1}},
+                  {0, 1, 0x80000000, 0x80000001}},
         Processor{"Mmx3dNowSseWithoutSse2",
                   true,
                   kMmx | kSse,
@@ -399,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
                   k3dNow | k3dNowExt,
                   kVerdictNoSse2,
                   kVariantMmx,
-                  {1, 0x80000000, 0x80000001, 1}},
+                  {0, 1, 0x80000000, 0x80000001}},
         Processor{"Mmx3dNowSse2WithoutSse",
                   true,
                   kMmx | kSse2,
@@ -407,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                   k3dNow,
                   kVerdictNoSse2,
                   kVariantMmx,
-                  {1, 0x80000000, 0x80000001, 1}},
+                  {0, 1, 0x80000000, 0x80000001}},
         kFull),
     [](const testing::TestParamInfo<Processor> &info) { return std::string(info.param.name); });
 
@@ -522,14 +545,17 @@ TEST_P(TimedAttach, MissingCandidatesStayUntimedAndAreNeverChosen) {
   }
   const uint32_t count = static_cast<uint32_t>(partial.size());
   TimingCells cells;
-  TimeCandidates(&kSimulated, partial.data(), count, work_area_, 1, 1, cells);
-  RunAttach(&kSimulated, table_, partial.data(), count, work_area_);
+  const AttachContext context = Context(partial);
+  const CpuFeatures features = DecodeCpuFeatures(&kSimulated);
+  TimeCandidates(&context, &features, cells);
+  RunAttach(&context);
   for (size_t row = 0; row < kSelectionRows; ++row) {
     const uint8_t slot = kRows[row].slot;
+    const int job = JobOf(slot);
     bool held_listed = false;
     for (uint8_t v = 0; v < 3; ++v) {
       const Candidate *c = FindVariant(partial.data(), count, slot, v);
-      EXPECT_EQ(cells[row][v] == INT64_MAX, c == nullptr) << "slot " << int{slot} << " " << int{v};
+      EXPECT_EQ(cells[job][v] == INT64_MAX, c == nullptr) << "slot " << int{slot} << " " << int{v};
       held_listed = held_listed || (c != nullptr && c->routine == table_[slot]);
     }
     EXPECT_TRUE(held_listed || table_[slot] == before_[slot]) << "slot " << int{slot};
@@ -571,10 +597,14 @@ TEST(ChooseFastest, SmallestTimeWinsScalarThenSse2ThenMmxOnTies) {
   }
 }
 
-TEST(SelectionSlots, AreTheTimedSlotsInSelectionOrder) {
-  for (size_t row = 0; row < kSelectionRows; ++row) {
-    EXPECT_EQ(SelectionSlots[row], kRows[row].slot) << "row " << row;
+// The jobs the DLL's rule runs are the selection table's rows, in run order.
+TEST(TimedJobs, OfTheThreeDNowRuleAreTheSelectionRowsInRunOrder) {
+  std::vector<uint8_t> run, expected;
+  for (const TimedJob &job : TimedJobs) {
+    if (!job.native_only) run.push_back(job.slot);
   }
+  for (size_t row : kJobOrder) expected.push_back(kRows[row].slot);
+  EXPECT_EQ(run, expected);
 }
 
 }  // namespace

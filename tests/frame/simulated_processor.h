@@ -1,19 +1,23 @@
-// A processor that qualifies for timing, simulated on this machine: the
-// feature answers are replaced, the clock and the priority stay live.
+// Processors simulated on this machine: the feature answers are replaced,
+// the clock and the priority stay live.
 #ifndef QUORLIN_TESTS_FRAME_SIMULATED_PROCESSOR_H
 #define QUORLIN_TESTS_FRAME_SIMULATED_PROCESSOR_H
 
 #include <vector>
 
 #include "frame/attach.h"
+#include "frame/dispatch.h"
 #include "tests/support/cpu.h"
 
 namespace quorlin_test {
 
 inline int CpuidExists() { return 1; }
 
+// XCR0 with the x87, SSE and YMM state enabled.
+inline uint64_t YmmStateEnabled(uint32_t) { return 7; }
+
 // MMX, SSE and SSE2 in leaf 1; 3DNow! in leaf 0x80000001.
-inline CpuidRegisters TimedProcessorCpuid(uint32_t leaf) {
+inline CpuidRegisters TimedProcessorCpuid(uint32_t leaf, uint32_t) {
   CpuidRegisters r = {};
   if (leaf == 1) r.edx = (1u << 23) | (1u << 25) | (1u << 26);
   if (leaf == 0x80000000u) r.eax = 0x80000008u;
@@ -24,7 +28,14 @@ inline CpuidRegisters TimedProcessorCpuid(uint32_t leaf) {
 inline AttachPlatform OnTimedProcessor(AttachPlatform platform) {
   platform.id_bit_toggles = CpuidExists;
   platform.cpuid = TimedProcessorCpuid;
+  platform.xgetbv = YmmStateEnabled;
   return platform;
+}
+
+// An attach on the DLL's rule into a table and work area of the caller's.
+inline AttachContext ThreeDNowAttach(const AttachPlatform *platform, Routine *table,
+                                     const Candidate *list, uint32_t count, uint8_t *work_area) {
+  return {platform, list, count, kRuleThreeDNow, table, work_area, 0};
 }
 
 // Every candidate of the list that this machine runs: whatever the simulated

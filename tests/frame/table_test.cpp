@@ -8,13 +8,13 @@
 
 #include "frame/candidates.h"
 #include "frame/cpu_features.h"
+#include "frame/dispatch.h"
 #include "tests/support/cpu.h"
 
 namespace quorlin_test {
 namespace {
 
-const char *const kSuffix[] = {"", "Mmx", "Sse2", "Avx2", "Clmul", "Adx"};
-static_assert(sizeof kSuffix / sizeof kSuffix[0] == kVariantCount, "an ending for every variant");
+const char *const kSuffix[kVariantCount] = {"", "Mmx", "Sse2", "Avx2", "Clmul", "Adx"};
 
 bool EndsWith(const std::string &s, const std::string &end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -48,18 +48,30 @@ TEST(WorkArea, IsSixteenByteAligned) {
 }
 
 #if !defined(_WIN32)  // the DLL's entry point is tested through the loaded DLL
-// Reasons other than 1 leave the table and the work area alone; here, where
-// the processor does not qualify for timing, reason 1 does too.
-TEST(LibraryAttach, ReturnsTrueForEveryReasonAndChangesNoSlot) {
+// Reasons other than 1 leave the table and the work area alone. Reason 1
+// leaves every slot with a candidate of its own that this processor runs,
+// and a second call with reason 1 changes nothing.
+TEST(LibraryAttach, ReturnsTrueForEveryReasonAndChangesSlotsOnlyForReasonOne) {
   Routine before[kSlotCount];
   std::memcpy(before, DispatchTable, sizeof before);
   std::vector<uint8_t> work_area(WorkArea, WorkArea + kWorkAreaSize);
-  for (uint32_t reason : {0u, 2u, 3u, 1u}) {
+  for (uint32_t reason : {0u, 2u, 3u}) {
     EXPECT_EQ(LibraryAttach(nullptr, reason, nullptr), 1) << reason;
-    if (reason == 1 && ReadCpuFeatures().amd3dnow) return;
     EXPECT_EQ(std::memcmp(before, DispatchTable, sizeof before), 0) << reason;
     EXPECT_TRUE(std::equal(work_area.begin(), work_area.end(), WorkArea)) << reason;
   }
+  EXPECT_EQ(LibraryAttach(nullptr, 1, nullptr), 1);
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const Candidate *held = FindCandidate(DispatchTable[slot]);
+    ASSERT_NE(held, nullptr) << "slot " << slot;
+    EXPECT_EQ(held->slot, slot) << held->name;
+    EXPECT_TRUE(CpuCanRun(held->needs)) << held->name;
+  }
+  std::memcpy(before, DispatchTable, sizeof before);
+  work_area.assign(WorkArea, WorkArea + kWorkAreaSize);
+  EXPECT_EQ(LibraryAttach(nullptr, 1, nullptr), 1);
+  EXPECT_EQ(std::memcmp(before, DispatchTable, sizeof before), 0);
+  EXPECT_TRUE(std::equal(work_area.begin(), work_area.end(), WorkArea));
 }
 #endif
 

@@ -47,29 +47,134 @@ TEST(Function08, Cases) {
   EXPECT_EQ(Function08(nullptr, nullptr, 0, nullptr), 0u) << "length 0 reads nothing";
 }
 
-// Blocks whose unselected bytes lie on inaccessible pages, and a mask whose
-// last needed word ends at one: reading any other byte or word faults.
-TEST(Function08, ReadsSelectedBytesAndWholeMaskWordsOnly) {
+// Mask words of every kind: all bits set (one alone, two and more in a row),
+// none, and any other pattern; the lengths end on and off word boundaries.
+std::vector<uint32_t> MaskOfKind(int kind, uint32_t words, uint32_t seed) {
+  std::vector<uint32_t> mask(words);
+  const std::vector<uint8_t> noise = RandomBytes(4 * words, seed);
+  for (uint32_t w = 0; w < words; ++w) {
+    uint32_t random;
+    std::memcpy(&random, noise.data() + 4 * w, 4);
+    switch (kind) {
+      case 0:
+        mask[w] = 0xFFFFFFFF;
+        break;
+      case 1:
+        mask[w] = 0;
+        break;
+      case 2:
+        mask[w] = random;
+        break;
+      default: {  // whole words, empty words and random ones, mixed
+        const uint32_t pick = random % 4;
+        mask[w] = pick < 2 ? 0xFFFFFFFF : pick == 2 ? 0 : random >> 7;
+      }
+    }
+  }
+  return mask;
+}
+
+bool ModelEqual(const uint8_t *a, const uint8_t *b, uint32_t length, const uint32_t *mask) {
+  bool selected = false;
+  for (uint32_t i = 0; i < length; ++i) {
+    if (!((mask[i / 32] >> (i % 32)) & 1)) continue;
+    if (a[i] != b[i]) return false;
+    selected = true;
+  }
+  return selected;
+}
+
+TEST(Function08, MatchesTheByteModelForEveryKindOfMask) {
+  std::vector<uint32_t> lengths;
+  for (uint32_t n = 1; n <= 130; ++n) lengths.push_back(n);
+  for (uint32_t n : {191u, 192u, 255u, 256u, 257u, 1000u, 1024u, 4100u}) lengths.push_back(n);
+  for (uint32_t length : lengths) {
+    const uint32_t words = (length + 31) / 32;
+    const std::vector<uint8_t> content = RandomBytes(length, length);
+    for (int kind = 0; kind < 4; ++kind) {
+      const std::vector<uint32_t> mask = MaskOfKind(kind, words, length * 4 + kind);
+      for (size_t align : {0, 3}) {
+        GuardedBuffer a(length, align), b(length, 7);
+        std::memcpy(a.data(), content.data(), length);
+        std::memcpy(b.data(), content.data(), length);
+        // No difference, then one at each position in turn (every position
+        // for short lengths, a spread of them for long ones).
+        const uint32_t step = length <= 130 ? 1 : 7;
+        ASSERT_EQ(Function08(a.data(), b.data(), length, mask.data()),
+                  ModelEqual(a.data(), b.data(), length, mask.data()))
+            << "length " << length << " mask kind " << kind;
+        for (uint32_t at = 0; at < length; at += step) {
+          b.data()[at] ^= 0x10;
+          ASSERT_EQ(Function08(a.data(), b.data(), length, mask.data()),
+                    ModelEqual(a.data(), b.data(), length, mask.data()))
+              << "length " << length << " mask kind " << kind << " differ at " << at;
+          b.data()[at] ^= 0x10;
+        }
+      }
+    }
+  }
+}
+
+// A mask with every bit set, also beyond the length, over blocks that end
+// at an inaccessible page (or, for the second, start after one): the last
+// word is not whole when the length ends inside it, so nothing past the
+// length is read, for every length up to 200 and some long ones.
+TEST(Function08, EveryBitSetReadsNothingPastTheLength) {
   FencedPages first_pages(8192), second_pages(8192), mask_pages(4096);
+  std::vector<uint32_t> lengths;
+  for (uint32_t n = 1; n <= 200; ++n) lengths.push_back(n);
+  for (uint32_t n : {1000u, 4095u, 4096u, 4097u, 8190u}) lengths.push_back(n);
+  for (uint32_t length : lengths) {
+    const uint32_t words = (length + 31) / 32;
+    uint32_t *mask = reinterpret_cast<uint32_t *>(mask_pages.EndingAtFence(4 * words));
+    for (uint32_t w = 0; w < words; ++w) mask[w] = 0xFFFFFFFF;
+    uint8_t *first = first_pages.EndingAtFence(length);
+    uint8_t *second = second_pages.StartingAfterFence(length);
+    std::memset(first, 0x42, length);
+    std::memset(second, 0x42, length);
+    ASSERT_EQ(Function08(first, second, length, mask), 1u) << "length " << length;
+    first[length - 1] ^= 1;
+    ASSERT_EQ(Function08(first, second, length, mask), 0u) << "length " << length;
+    first[length - 1] ^= 1;
+    second[0] ^= 1;
+    ASSERT_EQ(Function08(second, first, length, mask), 0u) << "length " << length;
+  }
+}
+
+// Blocks whose unselected bytes lie on inaccessible pages, and a mask whose
+// last needed word ends at one: reading any other byte or word faults. Runs
+// of whole words stand beside partial ones, so only the selected bytes, and
+// whole words of them, may be read.
+TEST(Function08, ReadsSelectedBytesAndWholeMaskWordsOnly) {
+  FencedPages first_pages(16384), second_pages(16384), mask_pages(4096);
   struct {
     uint32_t length, from, to;  // positions from to to - 1 are selected
-  } const cases[] = {{100, 37, 90}, {64, 0, 1},     {64, 63, 64},
-                     {33, 32, 33},  {1000, 5, 999}, {2048, 1024, 1056}};
+  } const cases[] = {{100, 37, 90},    {64, 0, 1},         {64, 63, 64},   {33, 32, 33},
+                     {1000, 5, 999},   {2048, 1024, 1056}, {96, 32, 64},   {160, 32, 128},
+                     {130, 0, 130},    {200, 16, 96},      {200, 64, 193}, {4100, 0, 4100},
+                     {4100, 32, 4096}, {4100, 31, 4097}};
   for (const auto &c : cases) {
     const uint32_t words = (c.length + 31) / 32;
     uint32_t *mask = reinterpret_cast<uint32_t *>(mask_pages.EndingAtFence(4 * words));
     for (uint32_t w = 0; w < words; ++w) mask[w] = 0;
     for (uint32_t i = c.from; i < c.to; ++i) mask[i / 32] |= 1u << (i % 32);
     const uint32_t selected = c.to - c.from;
-    // Position `from` is the first accessible byte of the first block and
-    // position `to - 1` the last accessible one of the second.
-    uint8_t *first = first_pages.StartingAfterFence(selected) - c.from;
-    uint8_t *second = second_pages.EndingAtFence(selected) - c.from;
-    std::memset(first + c.from, 0x6E, selected);
-    std::memset(second + c.from, 0x6E, selected);
-    EXPECT_EQ(Function08(first, second, c.length, mask), 1u) << "length " << c.length;
-    second[c.to - 1] ^= 1;
-    EXPECT_EQ(Function08(first, second, c.length, mask), 0u) << "length " << c.length;
+    for (bool first_at_start : {true, false}) {
+      uint8_t *first = (first_at_start ? first_pages.StartingAfterFence(selected)
+                                       : first_pages.EndingAtFence(selected)) -
+                       c.from;
+      uint8_t *second = (first_at_start ? second_pages.EndingAtFence(selected)
+                                        : second_pages.StartingAfterFence(selected)) -
+                        c.from;
+      std::memset(first + c.from, 0x6E, selected);
+      std::memset(second + c.from, 0x6E, selected);
+      EXPECT_EQ(Function08(first, second, c.length, mask), 1u) << "length " << c.length;
+      second[c.from] ^= 1;
+      EXPECT_EQ(Function08(first, second, c.length, mask), 0u) << "length " << c.length;
+      second[c.from] ^= 1;
+      first[c.to - 1] ^= 1;
+      EXPECT_EQ(Function08(first, second, c.length, mask), 0u) << "length " << c.length;
+    }
   }
 }
 

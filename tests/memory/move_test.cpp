@@ -19,12 +19,15 @@ class Move : public testing::TestWithParam<const Candidate *> {
 };
 
 // Every short case, the 32-byte boundary between the loop-free moves and the
-// unit loops, and counts around the 64-byte steps with every remainder.
+// unit loops, counts around the 64- and 128-byte steps with every remainder,
+// the 256-byte end of the loop-free 32-byte units and the 512 bytes from
+// which the scalar move hands the middle to a string move.
 std::vector<uint32_t> DisjointCounts() {
   std::vector<uint32_t> counts;
   for (uint32_t n = 1; n <= 40; ++n) counts.push_back(n);
-  for (uint32_t n : {41u,  47u,  48u,  63u,  64u,  65u,  67u,  68u,  71u,   72u,   127u,
-                     128u, 129u, 132u, 135u, 136u, 191u, 192u, 255u, 1020u, 1024u, 4099u}) {
+  for (uint32_t n : {41u,  47u,  48u,  63u,  64u,  65u,  67u,  68u,   71u,   72u,  127u,
+                     128u, 129u, 132u, 135u, 136u, 191u, 192u, 255u,  256u,  257u, 300u,
+                     383u, 384u, 385u, 511u, 512u, 513u, 515u, 1020u, 1024u, 4099u}) {
     counts.push_back(n);
   }
   return counts;
@@ -53,9 +56,10 @@ TEST_P(Move, DisjointRangesAtEveryAlignment) {
 // buffer. Every candidate gets this right in both directions, MoveMmx
 // included, so Function06 does whichever routine its slot holds.
 TEST_P(Move, OverlappingRangesMoveAsThroughASeparateBuffer) {
-  const int kShifts[] = {-9, -8, -3, -1, 1, 3, 8, 9};
-  const uint32_t kCounts[] = {5, 7, 9, 16, 17, 20, 25, 32, 33, 40, 64, 65, 100, 129, 1000};
-  constexpr int kMargin = 16;  // room for the shift, and bytes around it that must stay
+  const int kShifts[] = {-129, -128, -33, -32, -9, -8, -3, -1, 1, 3, 8, 9, 32, 33, 128, 129};
+  const uint32_t kCounts[] = {5,  7,  9,   16,  17,  20,  25,  32,  33,  40,
+                              64, 65, 100, 129, 200, 256, 257, 300, 513, 1000};
+  constexpr int kMargin = 136;  // room for the shift, and bytes around it that must stay
   for (int shift : kShifts) {
     for (uint32_t n : kCounts) {
       for (size_t align = 0; align < 8; ++align) {
@@ -129,6 +133,56 @@ TEST_P(Move, CallerX87CodeStillWorks) {
       EXPECT_EQ(state.tag, 0xFFFF) << "n=" << n << " shift " << shift;
       EXPECT_EQ(state.top, 0) << "n=" << n << " shift " << shift;
       EXPECT_EQ(SumEightOnesOnX87(), 8) << "n=" << n << " shift " << shift;
+    }
+  }
+}
+
+// Source and destination ending at an inaccessible page, or starting just
+// after one, for every count up to 320 (every position within 64 bytes) and
+// counts just above 1024 and 4096: a wider load or store than the range faults.
+TEST_P(Move, TouchesNothingOutsideTheRangesAtEveryAlignment) {
+  FencedPages source_pages(8192), destination_pages(8192);
+  std::vector<uint32_t> counts;
+  for (uint32_t n = 1; n <= 320; ++n) counts.push_back(n);
+  for (uint32_t base : {1024u, 4096u}) {
+    for (uint32_t k = 0; k < 64; ++k) counts.push_back(base + k);
+  }
+  for (uint32_t n : counts) {
+    const std::vector<uint8_t> content = RandomBytes(n, n + 11);
+    for (bool source_at_end : {false, true}) {
+      uint8_t *source =
+          source_at_end ? source_pages.EndingAtFence(n) : source_pages.StartingAfterFence(n);
+      uint8_t *destination = source_at_end ? destination_pages.StartingAfterFence(n)
+                                           : destination_pages.EndingAtFence(n);
+      std::memcpy(source, content.data(), n);
+      std::memset(destination, 0, n);
+      Call(source, destination, n);
+      ASSERT_EQ(std::memcmp(destination, content.data(), n), 0) << "n=" << n;
+    }
+  }
+}
+
+// Large moves, where the AVX2 move streams its stores past the caches when
+// the ranges are apart and keeps them cached when they overlap.
+TEST_P(Move, LargeMovesApartAndOverlapping) {
+  constexpr uint32_t kCount = (5u << 20) + 37;
+  constexpr int kMargin = 128;
+  const std::vector<uint8_t> content = RandomBytes(kCount + 2 * kMargin, 5);
+  for (size_t align : {0, 13}) {
+    GuardedBuffer source(kCount, align), destination(kCount, align + 3);
+    std::memcpy(source.data(), content.data(), kCount);
+    Call(source.data(), destination.data(), kCount);
+    ASSERT_EQ(std::memcmp(destination.data(), content.data(), kCount), 0) << "apart";
+    ASSERT_TRUE(destination.GuardsIntact());
+    for (int shift : {-100, 77}) {
+      GuardedBuffer buffer(content.size(), align);
+      std::memcpy(buffer.data(), content.data(), buffer.size());
+      std::vector<uint8_t> expected = content;
+      std::memmove(expected.data() + kMargin + shift, content.data() + kMargin, kCount);
+      Call(buffer.data() + kMargin, buffer.data() + kMargin + shift, kCount);
+      ASSERT_EQ(std::memcmp(buffer.data(), expected.data(), buffer.size()), 0)
+          << "shift " << shift << " alignment " << align;
+      ASSERT_TRUE(buffer.GuardsIntact());
     }
   }
 }

@@ -1,14 +1,17 @@
 // The exports from many threads at once, each on buffers of its own: no
-// export but Function01 shares anything writable, so every result must be the
-// one a single thread gets. Function01 shares its skip table and runs under
-// the lock a host must take around it.
+// export shares anything writable (in the DLL, but Function01), so every
+// result must be the one a single thread gets. The DLL's Function01 shares
+// its skip table and runs under the lock a host must take around it; natively
+// it runs with no lock, here and in a search-only test of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -16,6 +19,7 @@
 #endif
 
 #include "quorlin.h"
+#include "tests/support/cpu.h"
 #include "tests/support/guarded.h"
 #include "tests/support/prefixed.h"
 #include "tests/support/text.h"
@@ -105,7 +109,7 @@ struct Work {
 };
 
 // Returns the number of wrong results.
-int RunThread(const Work &w, std::mutex &search_lock) {
+int RunThread(const Work &w, [[maybe_unused]] std::mutex &search_lock) {
   int wrong = 0;
   std::vector<uint8_t> moved(4096), transformed(4096);
   const uint32_t mask[128] = {0};
@@ -133,7 +137,9 @@ int RunThread(const Work &w, std::mutex &search_lock) {
     api.f05(512, w.modulus.data(), w.exponent.data(), w.base.data(), power.data());
     wrong += power != w.power;
     {
+#if defined(_WIN32)
       std::lock_guard<std::mutex> hold(search_lock);
+#endif
       const int32_t at = api.f01(w.data.data(), &w.data[w.search_at], 4096, 16);
       wrong +=
           at < 0 || at > w.search_at || std::memcmp(&w.data[at], &w.data[w.search_at], 16) != 0;
@@ -157,6 +163,53 @@ TEST(Concurrency, EveryExportGivesItsSingleThreadedResultFromEightThreads) {
   for (std::thread &thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
 }
+
+#if !defined(_WIN32)
+// Natively every search keeps what it needs in its own frame: 8 threads of
+// 20,000 searches each, no lock, patterns of 1 to 32 bytes taken from each
+// thread's own text, so that tables of different patterns would collide if
+// any were shared. The export as dispatched, then every candidate of its slot.
+TEST(Concurrency, SearchesFromEightThreadsWithoutALock) {
+  constexpr int kSearches = 20000;
+  struct Call {
+    int32_t from, length, expected;
+  };
+  std::vector<std::vector<uint8_t>> texts;
+  std::vector<std::vector<Call>> calls(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    // A small alphabet, so that patterns recur before the place they come from.
+    std::vector<uint8_t> text = RandomBytes(4096, 2000 + t);
+    for (uint8_t &b : text) b = 'a' + b % 4;
+    for (int i = 0; i < kSearches; ++i) {
+      const int32_t length = 1 + (i + t) % 32;
+      const int32_t from = (i * 331 + t * 97) % (4096 - length + 1);
+      const auto at =
+          std::search(text.begin(), text.end(), text.begin() + from, text.begin() + from + length);
+      calls[t].push_back({from, length, static_cast<int32_t>(at - text.begin())});
+    }
+    texts.push_back(std::move(text));
+  }
+  std::vector<std::pair<std::string, SearchRoutine>> routines = {{"Function01", api.f01}};
+  for (const Candidate *c : RunnableCandidates(kSlotSearch)) {
+    routines.emplace_back(c->name, As<SearchRoutine>(c));
+  }
+  for (const auto &[name, search] : routines) {
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t, search = search] {
+        const uint8_t *text = texts[t].data();
+        int mine = 0;
+        for (const Call &c : calls[t])
+          mine += search(text, text + c.from, 4096, c.length) != c.expected;
+        wrong += mine;
+      });
+    }
+    for (std::thread &thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0) << name;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace quorlin_test

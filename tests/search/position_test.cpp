@@ -144,5 +144,67 @@ TEST(Function09, MatchesOracleOnLongerText) {
   }
 }
 
+std::string Repeated(std::string_view unit, size_t n) {
+  std::string s;
+  while (s.size() < n) s += unit;
+  s.resize(n);
+  return s;
+}
+
+// Every string length up to 160, so every alignment of the end within 64
+// bytes and every partial last block of a word or vector scan: the string
+// and the pattern each end at an inaccessible page or have their length
+// field start just after one.
+TEST(Function09, MatchesOracleFencedAtEveryAlignment) {
+  FencedPages string_pages(4096), pattern_pages(4096);
+  std::mt19937 random(5);
+  for (int32_t n = 1; n <= 160; ++n) {
+    const std::string string = RandomText(random, n, 3);
+    for (int fences = 0; fences < 4; ++fences) {
+      uint8_t *s_at =
+          fences & 1 ? string_pages.EndingAtFence(n + 4) : string_pages.StartingAfterFence(n + 4);
+      const uint8_t *s = PutPrefixed(s_at, string, n);
+      for (int32_t m : {1, 2, 3, 4, 5, 8, 15, 16, 17, 31, 32, 33, 64, n}) {
+        if (m > n) continue;
+        for (int32_t from : {0, n - m, static_cast<int32_t>(random() % (n - m + 1)), -1}) {
+          std::string pattern = string.substr(from < 0 ? 0 : from, m);
+          if (from < 0) pattern[m / 2] = 'x';
+          uint8_t *p_at = fences & 2 ? pattern_pages.EndingAtFence(m + 4)
+                                     : pattern_pages.StartingAfterFence(m + 4);
+          const uint8_t *p = PutPrefixed(p_at, pattern, m);
+          ASSERT_EQ(Function09(p, s), Oracle(pattern, string))
+              << "'" << pattern << "' in '" << string << "'";
+        }
+      }
+    }
+  }
+}
+
+// A repeated unit with the pattern nearly matching everywhere: one byte of
+// the repetition changed near its start, middle or end, at the string's end
+// or absent. The string ends at an inaccessible page.
+TEST(Function09, MatchesOracleOnRepetitiveText) {
+  FencedPages pages(8192);
+  for (const char *unit : {"a", "ab", "aab", "aaaaaaab"}) {
+    for (int32_t m : {2, 3, 8, 16, 17, 33, 100}) {
+      for (int variant = 0; variant < 4; ++variant) {
+        std::string pattern = Repeated(unit, m);
+        if (variant > 0) pattern[variant == 1 ? 1 : variant == 2 ? m / 2 : m - 2] = 'z';
+        for (int32_t n : {m, 999, 6001}) {
+          for (bool present : {true, false}) {
+            std::string string = Repeated(unit, n);
+            if (present) string.replace(n - m, m, pattern);
+            const uint8_t *s = PutPrefixed(pages.EndingAtFence(n + 4), string, n);
+            std::vector<uint8_t> p_storage(m + 4);
+            const uint8_t *p = PutPrefixed(p_storage.data(), pattern, m);
+            ASSERT_EQ(Function09(p, s), Oracle(pattern, string))
+                << "'" << pattern << "' in " << n << " bytes of " << unit;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorlin_test

@@ -34,6 +34,14 @@ Table ModelTable(const uint8_t *pattern, int32_t m) {
   return t;
 }
 
+// Only the DLL keeps the skip table in the shared WorkArea; natively each
+// call has its own.
+#if defined(_WIN32)
+constexpr bool kTableInWorkArea = true;
+#else
+constexpr bool kTableInWorkArea = false;
+#endif
+
 Table TableInWorkArea() {
   Table t;
   std::memcpy(t.data(), WorkArea, sizeof t);
@@ -59,16 +67,16 @@ class Search : public testing::TestWithParam<const Candidate *> {
     return As<SearchRoutine>(GetParam())(buffer, pattern, n, m);
   }
 
-  // The result is the oracle's; the table is the pattern's after a call
-  // that passed the checks with a pattern of one byte or more and as it was
-  // after any other; the WorkArea past the table, which the search does not
-  // own, is as it was.
+  // The result is the oracle's. In the DLL the table is the pattern's after
+  // a call that passed the checks with a pattern of one byte or more and as
+  // it was after any other, and the WorkArea past the table, which the search
+  // does not own, is as it was. Natively no search touches the WorkArea.
   void ExpectSearch(const uint8_t *buffer, int32_t n, const uint8_t *pattern, int32_t m) {
     ScribbleOnWorkArea(static_cast<uint32_t>(n * 41 + m));
     const std::vector<uint8_t> before = WorkAreaNow();
     ASSERT_EQ(Call(buffer, pattern, n, m), Oracle(buffer, n, pattern, m))
         << "n=" << n << " m=" << m;
-    if (m >= 1 && m <= n) {
+    if (kTableInWorkArea && m >= 1 && m <= n) {
       ASSERT_EQ(TableInWorkArea(), ModelTable(pattern, m)) << "n=" << n << " m=" << m;
       ASSERT_TRUE(std::equal(before.begin() + 1024, before.end(), WorkArea + 1024))
           << "wrote past the table, n=" << n << " m=" << m;
@@ -152,6 +160,77 @@ TEST_P(Search, Cases) {
   }
 }
 
+// Inputs where nearly every window passes a first-and-last-byte filter and
+// fails late, which drive a filtering search into its linear fallback: the
+// text is a unit repeated, the pattern that unit repeated with one byte
+// changed (near the start, the middle or the end), or plain, and it occurs
+// at the end, straddling a late block boundary, or not at all. The buffer
+// ends at an inaccessible page.
+TEST_P(Search, RepetitiveInputs) {
+  FencedPages pages(8192);
+  const char *const units[] = {"a", "ab", "aab", "abcabd", "aaaaaaab"};
+  const int32_t lengths[] = {2, 3, 8, 15, 16, 17, 31, 32, 33, 64, 100, 1000};
+  for (const char *unit : units) {
+    for (int32_t m : lengths) {
+      for (int variant = 0; variant < 4; ++variant) {
+        std::string sought = Repeat(unit, m);
+        sought.resize(static_cast<size_t>(m));
+        if (variant > 0) {
+          const size_t at = variant == 1 ? 1 : variant == 2 ? m / 2 : m - 2;
+          sought[at] = sought[at] == 'z' ? 'y' : 'z';
+        }
+        for (int32_t n : {m, 999, 4096, 6001}) {
+          if (n < m) continue;
+          for (int place = 0; place < 3; ++place) {
+            std::string text = Repeat(unit, n);
+            text.resize(static_cast<size_t>(n));
+            if (place == 0) text.replace(static_cast<size_t>(n - m), m, sought);
+            if (place == 1 && n >= m + 40) text.replace(static_cast<size_t>(n - m - 37), m, sought);
+            uint8_t *buffer = pages.EndingAtFence(text.size());
+            std::memcpy(buffer, text.data(), text.size());
+            SCOPED_TRACE(std::string("unit ") + unit + ", pattern " + sought.substr(0, 40));
+            ASSERT_NO_FATAL_FAILURE(ExpectSearch(buffer, n, Bytes(sought), m));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every length up to 160 (so every alignment of the end within 64 bytes and
+// every partial last block), the buffer and the pattern each ending at an
+// inaccessible page or starting just after one, patterns that occur at the
+// start, at the end, at random or not at all.
+TEST_P(Search, FencedAtEveryAlignment) {
+  FencedPages buffer_pages(4096), pattern_pages(4096);
+  std::mt19937 random(2);
+  for (int32_t n = 1; n <= 160; ++n) {
+    std::vector<uint8_t> text(static_cast<size_t>(n));
+    for (uint8_t &b : text) b = static_cast<uint8_t>('a' + random() % 3);
+    for (int fences = 0; fences < 4; ++fences) {
+      uint8_t *buffer = fences & 1 ? buffer_pages.EndingAtFence(text.size())
+                                   : buffer_pages.StartingAfterFence(text.size());
+      std::memcpy(buffer, text.data(), text.size());
+      for (int32_t m : {1, 2, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 40, 64, 65, 100, n}) {
+        if (m > n) continue;
+        for (int32_t from : {0, n - m, static_cast<int32_t>(random() % (n - m + 1)), -1}) {
+          std::vector<uint8_t> sought(text.begin(), text.begin() + m);
+          if (from >= 0) {
+            std::copy(text.begin() + from, text.begin() + from + m, sought.begin());
+          } else {
+            sought[m / 2] = 'x';
+          }
+          uint8_t *pattern = fences & 2 ? pattern_pages.EndingAtFence(sought.size())
+                                        : pattern_pages.StartingAfterFence(sought.size());
+          std::memcpy(pattern, sought.data(), sought.size());
+          ASSERT_NO_FATAL_FAILURE(ExpectSearch(buffer, n, pattern, m));
+        }
+      }
+    }
+  }
+}
+
+#if defined(_WIN32)
 // Written out rather than from the model, which the other tests trust.
 TEST_P(Search, TableOfARepetitivePattern) {
   ScribbleOnWorkArea(5);
@@ -162,6 +241,7 @@ TEST_P(Search, TableOfARepetitivePattern) {
     EXPECT_EQ(table[b], expected) << "byte " << b;
   }
 }
+#endif
 
 // The lengths fail the checks: -1, nothing read (the pointers are null) and
 // nothing written.
@@ -187,14 +267,15 @@ TEST_P(Search, EmptyPatternGivesZeroAndTouchesNothing) {
   }
 }
 
-// A buffer inside the WorkArea is scanned with the table already written:
-// the pattern 04 00 00 00 gives byte 0 the entry 0 and byte 1 the entry 4,
-// whose bytes at offset 4 are the pattern itself. Before the call the area
-// holds 0xEE only, where the pattern does not occur.
+// In the DLL a buffer inside the WorkArea is scanned with the table already
+// written: the pattern 04 00 00 00 gives byte 0 the entry 0 and byte 1 the
+// entry 4, whose bytes at offset 4 are the pattern itself. Before the call
+// the area holds 0xEE only, where the pattern does not occur, and natively,
+// where no search writes there, it still does not.
 TEST_P(Search, ScansTheWorkAreaAfterWritingTheTable) {
   std::memset(WorkArea, 0xEE, sizeof WorkArea);
   const uint8_t pattern[] = {4, 0, 0, 0};
-  EXPECT_EQ(Call(WorkArea, pattern, 1024, 4), 4);
+  EXPECT_EQ(Call(WorkArea, pattern, 1024, 4), kTableInWorkArea ? 4 : -1);
 }
 
 // Empties the x87 register stack, whatever an earlier test left there, and

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,12 @@ namespace quorlin_test {
 namespace {
 
 // What the test's memory library is told to do on the next call.
+// Where the work block lies: among guard bytes, or against an inaccessible
+// page so that any read past either end faults.
+enum class Block { kGuarded, kEndingAtFence, kStartingAfterFence };
+
 struct MemoryBehaviour {
+  Block block = Block::kGuarded;
   uint32_t fail_with = 0;            // non-zero: AllocateMemory fails with it
   uint32_t free_result = 0;          // what FreeMemory returns
   std::function<void()> on_release;  // runs inside FreeMemory
@@ -37,6 +43,7 @@ struct MemoryLibrary {
   void *given = nullptr, *released = nullptr;
   bool block_guards_intact = true;
   std::unique_ptr<GuardedBuffer> block;
+  std::unique_ptr<FencedPages> fenced;
 };
 
 MemoryLibrary memory;
@@ -51,8 +58,16 @@ extern "C" uint32_t TANDREL_CALL AllocateMemory(uint32_t reserved, void **block,
   memory.reserved_arguments |= reserved;
   memory.size = size;
   if (memory.behaviour.fail_with != 0) return memory.behaviour.fail_with;
-  memory.block = std::make_unique<quorlin_test::GuardedBuffer>(size, 0, 0x77);
-  memory.given = *block = memory.block->data();
+  using quorlin_test::Block;
+  if (memory.behaviour.block == Block::kGuarded) {
+    memory.block = std::make_unique<quorlin_test::GuardedBuffer>(size, 0, 0x77);
+    memory.given = *block = memory.block->data();
+  } else {
+    memory.fenced = std::make_unique<quorlin_test::FencedPages>(size);
+    memory.given = *block = memory.behaviour.block == Block::kEndingAtFence
+                                ? memory.fenced->EndingAtFence(size)
+                                : memory.fenced->StartingAfterFence(size);
+  }
   return 0;
 }
 
@@ -60,9 +75,11 @@ extern "C" uint32_t TANDREL_CALL FreeMemory(uint32_t reserved, void *block) {
   ++memory.releases;
   memory.reserved_arguments |= reserved;
   memory.released = block;
-  memory.block_guards_intact = memory.block != nullptr && memory.block->GuardsIntact();
+  memory.block_guards_intact =
+      memory.fenced != nullptr || (memory.block != nullptr && memory.block->GuardsIntact());
   if (memory.behaviour.on_release) memory.behaviour.on_release();
   memory.block.reset();
+  memory.fenced.reset();
   return memory.behaviour.free_result;
 }
 
@@ -98,12 +115,17 @@ class Host {
 
   uint32_t Call(NormalizeRoutine routine, const std::string &input,
                 MemoryBehaviour behaviour = {}) {
+    return Call(routine, reinterpret_cast<const uint8_t *>(input.data()),
+                static_cast<uint32_t>(input.size()), std::move(behaviour));
+  }
+
+  uint32_t Call(NormalizeRoutine routine, const uint8_t *input, uint32_t length,
+                MemoryBehaviour behaviour = {}) {
     memory = MemoryLibrary{};
     memory.behaviour = std::move(behaviour);
     const uint32_t result = routine(
-        output_.data(), reinterpret_cast<const uint8_t *>(input.data()), Starts(), lines_.data(),
-        reinterpret_cast<uint32_t *>(count_.data()), reinterpret_cast<uint32_t *>(total_.data()),
-        static_cast<uint32_t>(input.size()), Capacity());
+        output_.data(), input, Starts(), lines_.data(), reinterpret_cast<uint32_t *>(count_.data()),
+        reinterpret_cast<uint32_t *>(total_.data()), length, Capacity());
     x87_tag_ = ReadX87State().tag;
     return result;
   }
@@ -225,6 +247,118 @@ std::string Repeat(const std::string &s, int n) {
 std::vector<std::string> Lines(std::vector<std::string> first, const std::string &line, int n) {
   first.insert(first.end(), n, line);
   return first;
+}
+
+// The normaliser written as plainly as it can be, for comparing with: whole
+// decoding passes until one decodes nothing, then the text a byte at a time.
+int ModelHex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ModelHexRun(const std::string &s, size_t from, size_t n) {
+  for (size_t i = from; i < from + n; ++i) {
+    if (ModelHex(s[i]) < 0) return false;
+  }
+  return true;
+}
+
+char ModelByte(const std::string &s, size_t at) {
+  return static_cast<char>(16 * ModelHex(s[at]) + ModelHex(s[at + 1]));
+}
+
+std::string ModelDecodePass(const std::string &s, bool *decoded) {
+  std::string out;
+  *decoded = false;
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == '%' && i + 1 < s.size() && s[i + 1] == 'u') {
+      if (i + 6 <= s.size() && ModelHexRun(s, i + 2, 4)) {
+        out += ModelByte(s, i + 2);
+        out += ModelByte(s, i + 4);
+        i += 6;
+        *decoded = true;
+        continue;
+      }
+    } else if (s[i] == '%' && i + 3 <= s.size() && ModelHexRun(s, i + 1, 2)) {
+      out += ModelByte(s, i + 1);
+      i += 3;
+      *decoded = true;
+      continue;
+    }
+    out += s[i++];
+  }
+  return out;
+}
+
+struct Model {
+  std::vector<std::string> lines;
+  std::vector<uint32_t> starts;  // entries 0 to the line count
+  uint32_t total = 0;
+};
+
+Model RunModel(const std::string &input, uint32_t capacity) {
+  std::string text = input.substr(0, capacity);
+  for (bool decoded = true; decoded;) text = ModelDecodePass(text, &decoded);
+  Model m;
+  m.starts.push_back(1);
+  std::string line;
+  auto next_line = [&] {
+    if (m.lines.size() == 498) return false;
+    m.lines.push_back(line);
+    line.clear();
+    m.starts.push_back(m.total + 1);
+    return true;
+  };
+  for (char ch : text) {
+    auto c = static_cast<uint8_t>(ch);
+    if (c == '\n') {
+      if (line.empty()) continue;
+      if (!next_line()) break;
+      continue;
+    }
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 0x20);
+    if (!IsKept(c)) continue;  // what is left of the 0x21 to 0x7E it keeps
+    if (line.size() == 255 && !next_line()) break;
+    line += static_cast<char>(c);
+    ++m.total;
+  }
+  if (line.empty() && !m.lines.empty()) {
+    m.starts.pop_back();  // a line feed began a line that got no character
+  } else {
+    m.lines.push_back(line);
+  }
+  m.starts.push_back(m.total);
+  return m;
+}
+
+void ExpectModel(const Host &host, const std::string &input) {
+  const Model m = RunModel(input, host.Capacity());
+  ExpectConsistent(host);
+  ASSERT_EQ(host.Lines(), m.lines);
+  ASSERT_EQ(host.Total(), m.total);
+  for (uint32_t j = 0; j < m.starts.size(); ++j) ASSERT_EQ(host.Start(j), m.starts[j]) << j;
+}
+
+// Text made of what the walk and the decoding treat differently, dense in
+// "%", digits and line feeds, so escapes and line ends fall anywhere.
+std::string EdgeText(size_t n, uint32_t seed) {
+  static const char *const kPieces[] = {
+      "%",  "%2",     "%25", "%41",  "%u", "%u00", "%0a",  "%0A", "\n",   "\n\n", "a",    "b",
+      "z",  "Q",      "7",   "e",    "F",  "u",    " ",    "\t",  "(",    "`",    "\x7f", "\xe9",
+      "%%", "%u0025", "%g",  "%U00", "0",  "5",    "xyzw", "!~",  "%250", "%252"};
+  std::mt19937 random(seed);
+  std::string text;
+  while (text.size() < n) {
+    if (random() % 16 == 0) {
+      text.append(1 + random() % 300, static_cast<char>('a' + random() % 26));
+    } else {
+      text += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+    }
+  }
+  text.resize(n);
+  return text;
 }
 
 class Normalize : public testing::TestWithParam<const Candidate *> {
@@ -386,6 +520,142 @@ TEST_P(Normalize, RecoversFromAFailureAtAnyCallOfASequence) {
         EXPECT_EQ(host.State(), clean[call]) << "call " << call << ", failing " << failing;
       }
       EXPECT_TRUE(host.GuardsIntact());
+    }
+  }
+}
+
+// Against the model: a letter run, a line feed, a dropped byte and escapes
+// placed at every offset across the 16- and 32-byte blocks of the walk and
+// of the search for "%", escapes straddling a block's end included.
+TEST_P(Normalize, MatchesTheModelAtEveryOffsetAcrossBlocks) {
+  const std::string pieces[] = {"\n",
+                                "%41",
+                                "%u0041",
+                                "%2541",
+                                "%u0025"
+                                "41",
+                                "%",
+                                "%4",
+                                "%u004",
+                                "(",
+                                "\n\nb\n",
+                                "%0a%0A",
+                                "%%41",
+                                "%25%34%31"};
+  for (const std::string &piece : pieces) {
+    for (size_t before = 0; before <= 66; ++before) {
+      for (size_t after : {0, 5, 33}) {
+        const std::string input =
+            std::string(before, 'k') + piece + std::string(after, 'm') + "\nend";
+        SCOPED_TRACE(testing::Message() << "piece " << piece << " after " << before);
+        Host host(static_cast<uint32_t>(input.size()));
+        ASSERT_EQ(host.Call(Routine(), input), 0u);
+        ExpectModel(host, input);
+      }
+    }
+  }
+}
+
+// Escapes that decoding makes out of other escapes, as many layers deep as
+// there are passes, and so many of them that a pass cannot list them all.
+TEST_P(Normalize, DecodesEscapesThatDecodingMade) {
+  const struct {
+    const char *what;
+    std::string input;
+  } cases[] = {
+      {"three layers", "%252541"},
+      {"four layers", "a%25252541b"},
+      {"a failed % before a decoded digit", "%%341"},
+      {"a failed % five bytes before", "%u004%3141"},
+      {"a failed % six bytes before", "%u0041%3141"},
+      {"a decoded % from four digits", "%u002541x"},
+      {"decoded line feeds", "ab%250a%25250acd"},
+      {"more than a pass lists", Repeat("%2541", 300) + "\n" + Repeat("%%341", 300)},
+      {"layers at the end", Repeat("xy", 100) + "%2525%32%35%34%31"},
+      {"mixed", MixedText(5000, 99)},
+      {"edge", EdgeText(5000, 98)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Host host(static_cast<uint32_t>(c.input.size()) + 3);
+    ASSERT_EQ(host.Call(Routine(), c.input), 0u);
+    ExpectModel(host, c.input);
+  }
+}
+
+// Many inputs of the kind that finds faults, at capacities that cut them
+// anywhere: through an escape, a block or a line.
+TEST_P(Normalize, MatchesTheModelOnTextDenseInEdges) {
+  std::mt19937 random(5);
+  for (uint32_t seed = 0; seed < 300; ++seed) {
+    const size_t n = random() % 1500;
+    const std::string input = seed % 2 ? EdgeText(n, seed) : MixedText(n, seed);
+    const uint32_t capacity = seed % 3 == 0 ? 1 + static_cast<uint32_t>(random() % (n + 1))
+                                            : static_cast<uint32_t>(n + 40);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " capacity " << capacity);
+    Host host(capacity, seed % 16);
+    ASSERT_EQ(host.Call(Routine(), input), 0u);
+    ExpectModel(host, input);
+  }
+}
+
+// The line limits where blocks end: the 499th line completed by a line feed
+// or by its 256th character at every offset of a block, and lines of exactly
+// 255 characters.
+TEST_P(Normalize, StopsAtTheLineLimitsAnywhereInABlock) {
+  for (size_t shift = 0; shift < 33; ++shift) {
+    const std::string head = std::string(shift, ' ') + Repeat("x\n", 498);
+    for (const std::string &tail : {std::string(300, 'y') + "\nz", std::string(255, 'y') + "\nzz",
+                                    std::string(254, 'y') + "%41%42", std::string("q\n\nr"),
+                                    Repeat(std::string(255, 'w'), 3)}) {
+      const std::string input = head + tail;
+      SCOPED_TRACE(testing::Message() << "shift " << shift << " tail " << tail.size());
+      Host host(static_cast<uint32_t>(input.size()));
+      ASSERT_EQ(host.Call(Routine(), input), 0u);
+      ExpectModel(host, input);
+    }
+  }
+  const std::string full = Repeat(std::string(255, 'c') + "\n", 3) + std::string(255 * 2, 'd');
+  Host host(static_cast<uint32_t>(full.size()));
+  ASSERT_EQ(host.Call(Routine(), full), 0u);
+  ExpectModel(host, full);
+}
+
+// Only the first capacity bytes take part: an escape cut by it stays as it
+// is, at capacities on either side of the block sizes.
+TEST_P(Normalize, CapacityCutsEscapesAndBlocks) {
+  for (uint32_t capacity : {1u, 2u, 3u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u}) {
+    for (const char *escape : {"%41", "%u0041", "%2541"}) {
+      for (uint32_t back = 0; back <= 6; ++back) {
+        const uint32_t at = capacity > back ? capacity - back : 0;
+        const std::string input = std::string(at, 'v') + escape + "tail";
+        SCOPED_TRACE(testing::Message()
+                     << "capacity " << capacity << " " << escape << " at " << at);
+        Host host(capacity);
+        ASSERT_EQ(host.Call(Routine(), input), 0u);
+        ExpectModel(host, input);
+      }
+    }
+  }
+}
+
+// Input ending at an inaccessible page and starting just after one, and a
+// work block placed the same ways: a read of one byte outside faults.
+TEST_P(Normalize, ReadsNothingPastItsInputOrItsBlock) {
+  FencedPages pages(8192);
+  for (size_t n : {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 4095, 4096, 4097, 8192}) {
+    const std::string text = EdgeText(n, static_cast<uint32_t>(n));
+    for (bool at_end : {true, false}) {
+      uint8_t *input = at_end ? pages.EndingAtFence(n) : pages.StartingAfterFence(n);
+      std::memcpy(input, text.data(), n);
+      for (Block block : {Block::kEndingAtFence, Block::kStartingAfterFence}) {
+        SCOPED_TRACE(testing::Message() << n << " bytes " << (at_end ? "ending" : "starting"));
+        Host host(static_cast<uint32_t>(n));
+        MemoryBehaviour behaviour;
+        behaviour.block = block;
+        ASSERT_EQ(host.Call(Routine(), input, static_cast<uint32_t>(n), behaviour), 0u);
+        ExpectModel(host, text);
+      }
     }
   }
 }

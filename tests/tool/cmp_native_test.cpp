@@ -86,6 +86,42 @@ TEST_F(CmpCommand, ComparesOnlyTheBytesAMaskSelects) {
   EXPECT_EQ(Run({"cmp", a, "--mask", "-", a}, std::string(5, '\x01')).status, 0);
 }
 
+// The masked compare goes piece by piece (4 MiB of the files, the mask
+// bytes that cover them): a difference in any piece counts where the mask
+// selects it, a piece it selects nothing of is passed over, and a mask
+// that ends inside a later piece, read from a pipe, is still refused.
+TEST_F(CmpCommand, MasksFilesOfSeveralPieces) {
+  const size_t size = (size_t{9} << 20) + 5;  // three pieces, the last one short
+  const std::string zeros(size, '\0');
+  const std::string a = Write("a", zeros);
+  struct {
+    size_t differs;  // the byte of b that is not 0
+    size_t selects;  // the one byte the mask selects, or all of them when size
+    int status;
+  } const cases[] = {
+      {size - 1, size, 1},         {size - 1, 0, 0}, {5 << 20, 5 << 20, 1}, {5 << 20, 6 << 20, 0},
+      {(5 << 20) + 1, 5 << 20, 0}, {0, size - 1, 0},
+  };
+  for (const auto &c : cases) {
+    std::string b = zeros;
+    b[c.differs] = 'x';
+    std::string mask((size + 7) / 8, c.selects == size ? '\xFF' : '\0');
+    if (c.selects < size) mask[c.selects / 8] = static_cast<char>(1 << (c.selects % 8));
+    const ToolResult r = Run({"cmp", "--mask", Write("mask", mask), a, Write("b", b)});
+    EXPECT_EQ(r.status, c.status) << c.differs << " " << c.selects << " " << r.err;
+    launcher_ = {"/bin/sh", "-c", "cat | exec \"$@\"", "sh"};  // the mask through a pipe
+    const ToolResult piped = Run({"cmp", "--mask", "-", a, Path("b")}, mask);
+    EXPECT_EQ(piped.status, c.status) << c.differs << " " << c.selects << " " << piped.err;
+    launcher_ = {};
+  }
+  const std::string short_mask(6 << 17, '\xFF');  // covers 6 MiB
+  ExpectRefused({"cmp", "--mask", "-", a, a}, "has 786432 bytes; files of 9437189 bytes need",
+                short_mask);
+  launcher_ = {"/bin/sh", "-c", "cat | exec \"$@\"", "sh"};
+  ExpectRefused({"cmp", "--mask", "-", a, a}, "has 786432 bytes; files of 8388608 bytes need",
+                short_mask);
+}
+
 TEST_F(CmpCommand, RefusesAMaskThatDoesNotFit) {
   const std::string a = Write("a", "0123456789"), b = Write("b", "0123456789");
   ExpectRefused({"cmp", "--mask", Write("short", "\xFF"), a, b}, "need 2");

@@ -61,5 +61,31 @@ TEST_F(CrcCommand, RefusesBadInput) {
   ExpectRefused({"crc", Sparse("big", uint64_t{1} << 32, 0, "x")}, "more than 4294967295 bytes");
 }
 
+// A file is held once, in one buffer of its size: 96 MiB fit in 144 MiB of
+// address space (a buffer grown by doubling as it is read would not), and a
+// file that does not fit is told about in one line.
+TEST_F(CrcCommand, HoldsTheFileOnce) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limits leave";
+#endif
+  const std::string big = Sparse("big", uint64_t{96} << 20, 0, "");
+  launcher_ = {"/bin/sh", "-c", "ulimit -v 147456 && exec \"$@\"", "sh"};
+  const ToolResult r = Run({"crc", big});
+  EXPECT_EQ(r.out, "00000000  " + big + "\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  launcher_ = {"/bin/sh", "-c", "ulimit -v 65536 && exec \"$@\"", "sh"};
+  ExpectRefused({"crc", big}, "crc: not enough memory for the input");
+}
+
+// Output that cannot be written stops at the first file, in one line with
+// the command and the reason.
+TEST_F(CrcCommand, ReportsAFullDiskOnce) {
+  const std::string a = Write("a", "a");
+  launcher_ = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+  const ToolResult r = Run({"crc", a, a, a});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quorlin: crc: cannot write standard output: No space left on device\n");
+}
+
 }  // namespace
 }  // namespace quorlin_test

@@ -48,6 +48,28 @@ TEST_F(Help, EveryCommandHasHelpWithAnExampleAndAManualEntry) {
   }
 }
 
+// Every option a command's usage line names is in the manual page too.
+TEST_F(Help, TheManualNamesEveryOption) {
+  std::ifstream man(QUORLIN_MAN_PAGE);
+  const std::string manual((std::istreambuf_iterator<char>(man)), {});
+  for (const std::string &name : ListedCommands(Run({"--help"}).out)) {
+    const std::string help = Run({name, "--help"}).out;
+    const std::string usage = help.substr(0, help.find('\n'));
+    for (size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+      const size_t end = usage.find_first_of(" ]=", at);
+      const std::string option = usage.substr(at + 2, end - at - 2);
+      EXPECT_NE(manual.find("\\-\\-" + option), std::string::npos)
+          << name << " --" << option << " is not in the manual page";
+    }
+  }
+}
+
+TEST_F(Help, VersionIsTheProjectVersion) {
+  const ToolResult r = Run({"--version"});
+  EXPECT_EQ(r.out, std::string("quorlin ") + QUORLIN_PROJECT_VERSION + "\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Help, RefusesAMissingOrUnknownCommand) {
   const ToolResult none = Run({});
   EXPECT_EQ(none.status, 2);

@@ -63,6 +63,61 @@ TEST_F(NormalizeCommand, ReadsStandardInput) {
             "\n");
 }
 
+// A limit that leaves characters out is told in one line on stderr, with
+// the input bytes taken, and in --json as "cut"; a text that fits, or whose
+// rest holds nothing to keep, gets no note.
+TEST_F(NormalizeCommand, SaysWhereALimitCutTheText) {
+  const std::string lines499 = Repeat("x\n", 499);  // the 499th line ends at byte 997
+  const std::string lines_note =
+      "quorlin: normalize: the 499-line limit ends the text after 997 of 1000 input bytes; the "
+      "rest is left out\n";
+  struct {
+    std::vector<std::string> options;
+    std::string input, err, cut;
+  } const cases[] = {
+      {{}, lines499 + "yz", lines_note, R"({"by": "lines", "after": 997, "of": 1000})"},
+      // The 256th character of the 499th line stops the walk at that character.
+      {{},
+       Repeat("x\n", 498) + Repeat("y", 256),
+       "quorlin: normalize: the 499-line limit ends the text after 1251 of 1252 input bytes; "
+       "the rest is left out\n",
+       R"({"by": "lines", "after": 1251, "of": 1252})"},
+      // Found past the first few KiB too: line 499 ends at byte 499 * 101 - 1.
+      {{},
+       Repeat(Repeat("a", 100) + "\n", 499) + "z",
+       "quorlin: normalize: the 499-line limit ends the text after 50398 of 50400 input bytes; "
+       "the rest is left out\n",
+       R"({"by": "lines", "after": 50398, "of": 50400})"},
+      // An escape that decodes to a character counts as one.
+      {{},
+       lines499 + "%41",
+       "quorlin: normalize: the 499-line limit ends the text after 997 of 1001 input bytes; "
+       "the rest is left out\n",
+       R"({"by": "lines", "after": 997, "of": 1001})"},
+      {{"--capacity", "4"},
+       "ab\ncd",
+       "quorlin: normalize: the capacity of 4 bytes ends the text after 4 of 5 input bytes; the "
+       "rest is left out\n",
+       R"({"by": "capacity", "after": 4, "of": 5})"},
+      {{}, lines499, "", ""},
+      {{}, lines499 + "\n \t\n", "", ""},
+      {{}, Repeat("x\n", 498) + Repeat("y", 255), "", ""},
+      {{"--capacity", "3"}, "ab\n  \n", "", ""},
+      {{"--capacity", "5"}, "ab\ncd", "", ""},
+  };
+  for (const auto &c : cases) {
+    const std::string text = Write("text", c.input);
+    const ToolResult plain = Run(Words({"normalize"}, c.options, {text}));
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, c.err) << c.input.substr(c.input.size() - 8);
+    const ToolResult json = Run(Words({"normalize", "--json"}, c.options, {text}));
+    EXPECT_EQ(json.err, c.err);
+    const size_t at = json.out.find("\"cut\": ");
+    EXPECT_EQ(at == std::string::npos ? "" : json.out.substr(at + 7, json.out.size() - at - 9),
+              c.cut);
+  }
+}
+
 TEST_F(NormalizeCommand, RefusesBadInput) {
   const std::string text = Write("text", "abc");
   ExpectRefused({"normalize", "--capacity", "0", text}, "--capacity 0 is too small");

@@ -156,19 +156,50 @@ TEST_F(TransformCommand, RefusesAFileBeyondTheCountLimit) {
   EXPECT_EQ(Read(out), "keep");
 }
 
-// A machine short of memory is told about in one line, as any bad input is,
-// rather than ending the tool with an uncaught exception.
-TEST_F(TransformCommand, RefusesAFileThatDoesNotFitInMemory) {
+// The file goes through in pieces: 96 MiB are transformed within 48 MiB of
+// address space, and OUT holds the whole result.
+TEST_F(TransformCommand, StreamsAFileLargerThanItsMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limit leaves";
 #endif
-  const std::string big = Sparse("big", uint64_t{512} << 20, 0, "x");
-  const std::string out = Write("out", "keep");
-  launcher_ = {"/bin/sh", "-c", "ulimit -v 262144 && exec \"$@\"", "sh"};
-  ExpectRefused({"transform", "--op", "inc", "--width", "1", big, out}, "not enough memory");
-  EXPECT_EQ(Read(out), "keep");
+  const uint64_t size = uint64_t{96} << 20;
+  const std::string big = Sparse("big", size, size - 3, "abc");
+  launcher_ = {"/bin/sh", "-c", "ulimit -v 49152 && exec \"$@\"", "sh"};
+  const ToolResult r = Run({"transform", "--op", "inc", "--width", "1", big, Path("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string out = Read(Path("out"));
+  ASSERT_EQ(out.size(), size);
+  EXPECT_EQ(out.find_first_not_of('\x01'), size - 3);
+  EXPECT_EQ(out.substr(size - 3), "bcd");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"big", "out"}));
 }
 
+// OUT's temporary file exists once reading starts; an input that fails to
+// be read (a folder) takes it away again and leaves OUT as it was.
+TEST_F(TransformCommand, RemovesItsTemporaryFileWhenReadingFails) {
+  const std::string out = Write("out", "keep");
+  ExpectRefused({"transform", "--op", "inc", "--width", "1", Path(""), out},
+                "cannot read '" + Path("") + "': Is a directory");
+  EXPECT_EQ(Read(out), "keep");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"out"}));
+}
+
+// Output that cannot be written is one line with the command and the reason,
+// however much of it there is, and nothing is left behind.
+TEST_F(TransformCommand, ReportsAFullDiskOnce) {
+  const std::string in = Write("in", std::string(5 << 20, 'a'));
+  for (const char *size : {"small", "large"}) {
+    const std::string file = std::string(size) == "small" ? Write("small", "abc") : in;
+    launcher_ = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+    const ToolResult r = Run({"transform", "--op", "not", "--width", "1", file});
+    EXPECT_EQ(r.status, 2) << size;
+    EXPECT_EQ(r.err, "quorlin: transform: cannot write standard output: No space left on device\n")
+        << size;
+    launcher_ = {};
+    ExpectRefused({"transform", "--op", "not", "--width", "1", file, "/dev/full"},
+                  "transform: cannot write '/dev/full': No space left on device");
+  }
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"in", "small"}));
+}
 }  // namespace
 }  // namespace quorlin_test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -37,7 +38,16 @@ uint32_t Selector(Entry e) { return e.index << 16 | e.width; }
 uint32_t OperandBytes(Entry e) { return e.index <= kSub ? e.width : e.index <= kRor ? 1 : 0; }
 
 uint32_t BlockSize(const Candidate *c) {
-  return c->variant == kVariantMmx ? 8 : c->variant == kVariantSse2 ? 16 : 1;
+  switch (c->variant) {
+    case kVariantMmx:
+      return 8;
+    case kVariantSse2:
+      return 16;
+    case kVariantAvx2:
+      return 32;
+    default:
+      return 8;  // the scalar routines' widest word
+  }
 }
 
 // ---- The model, from the table of operations, one element at a time.
@@ -332,14 +342,17 @@ class EveryCandidate : public testing::TestWithParam<const Candidate *> {
  protected:
   Entry entry() const { return EntryOf(GetParam()->slot); }
   TransformRoutine routine() const { return As<TransformRoutine>(GetParam()); }
-  // Counts from 0 past three whole blocks and a tail element.
-  uint32_t MaxCount() const { return 3 * 16 + entry().width; }
+  // Counts from 0 past three whole blocks (of 16 bytes at least) and a tail element.
+  uint32_t MaxCount() const {
+    return 3 * std::max<uint32_t>(16, BlockSize(GetParam())) + entry().width;
+  }
 };
 
 // Source and destination end where the elements end, right at an
-// inaccessible page, with count % w more bytes in count; the operand is
-// exactly the bytes the operation reads, also at a fence, or a null pointer.
-TEST_P(EveryCandidate, TouchNothingBehindTheElements) {
+// inaccessible page, with count % w more bytes in count, or start right
+// after one; the operand is exactly the bytes the operation reads, also at a
+// fence, or a null pointer.
+TEST_P(EveryCandidate, TouchNothingOutsideTheElements) {
   const Entry e = entry();
   FencedPages source_pages(4096), destination_pages(4096), operand_pages(4096);
   const std::vector<uint8_t> operand = RandomBytes(OperandBytes(e), 9);
@@ -352,13 +365,17 @@ TEST_P(EveryCandidate, TouchNothingBehindTheElements) {
   for (uint32_t n = 0; n <= MaxCount(); ++n) {
     const uint32_t whole = n / e.width * e.width;
     const std::vector<uint8_t> content = RandomBytes(whole, n);
-    uint8_t *s = source_pages.EndingAtFence(whole);
-    uint8_t *d = destination_pages.EndingAtFence(whole);
-    if (whole != 0) std::memcpy(s, content.data(), whole);
-    routine()(s, d, n, k);
-    ASSERT_EQ(Bytes(d, whole), Model(e, content.data(), content, whole, k)) << n;
-    routine()(s, s, n, k);
-    ASSERT_EQ(Bytes(s, whole), Model(e, content.data(), content, whole, k)) << n;
+    for (bool at_end : {true, false}) {
+      uint8_t *s =
+          at_end ? source_pages.EndingAtFence(whole) : source_pages.StartingAfterFence(whole);
+      uint8_t *d = at_end ? destination_pages.EndingAtFence(whole)
+                          : destination_pages.StartingAfterFence(whole);
+      if (whole != 0) std::memcpy(s, content.data(), whole);
+      routine()(s, d, n, k);
+      ASSERT_EQ(Bytes(d, whole), Model(e, content.data(), content, whole, k)) << n;
+      routine()(s, s, n, k);
+      ASSERT_EQ(Bytes(s, whole), Model(e, content.data(), content, whole, k)) << n;
+    }
   }
 }
 
@@ -370,7 +387,7 @@ TEST_P(Vector, MatchesScalarAtEveryCountAndAlignment) {
   const Entry e = entry();
   const TransformRoutine scalar = As<TransformRoutine>(RunnableCandidates(GetParam()->slot)[0]);
   const uint32_t max_count = 3 * BlockSize(GetParam()) + e.width;
-  const size_t alignments[] = {0, 1, 2, 3, 5, 8, 13};
+  const size_t alignments[] = {0, 1, 2, 3, 5, 8, 13, 31};
   for (uint32_t n = 0; n <= max_count; ++n) {
     const std::vector<uint8_t> source = RandomBytes(n, n);
     const std::vector<uint8_t> before = RandomBytes(n, n + 1000);
@@ -417,6 +434,57 @@ TEST_P(Vector, LargeBuffersMatchScalar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Vector, testing::ValuesIn(Transforms(false, true)), kName);
+
+// ---- 1- and 2-byte elements share words and registers: every element value
+// in every lane position, against the model, so that no carry, borrow or
+// rotated bit leaks into a neighbour.
+
+class Narrow : public EveryCandidate {};
+
+TEST_P(Narrow, EveryValueInEveryLane) {
+  const Entry e = entry();
+  const uint32_t values = e.width == 1 ? 256 : 65536;
+  // Row r holds the values from r on, so that with up to 32 elements to a
+  // block each lane position meets every value.
+  const uint32_t rows = 32 / e.width;
+  std::vector<uint8_t> source(rows * values * e.width);
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t v = 0; v < values; ++v) {
+      WriteLittleEndian(source.data() + (r * values + v) * e.width, e.width, (v + r) % values);
+    }
+  }
+  const uint32_t n = static_cast<uint32_t>(source.size());
+  std::vector<std::vector<uint8_t>> operands;
+  if (e.index == kRol || e.index == kRor) {
+    // Every count within the element, and two that wrap at 32.
+    for (uint32_t r = 0; r <= 8 * e.width; ++r) operands.push_back({static_cast<uint8_t>(r), 0});
+    operands.push_back({31, 0});
+    operands.push_back({33, 0});
+  } else if (e.index <= kSub) {
+    for (uint32_t k : {0x0000u, 0x0001u, 0x007Fu, 0x0080u, 0x00FFu, 0x0100u, 0x7FFFu, 0x8000u,
+                       0xFFFFu, 0x5AC3u}) {
+      operands.push_back({static_cast<uint8_t>(k), static_cast<uint8_t>(k >> 8)});
+    }
+  } else {
+    operands.push_back({0, 0});
+  }
+  for (const std::vector<uint8_t> &operand : operands) {
+    std::vector<uint8_t> destination(n);
+    routine()(source.data(), destination.data(), n, operand.data());
+    ASSERT_EQ(destination, Model(e, source.data(), destination, n, operand.data()))
+        << "operand " << int{operand[0]} << ", " << int{operand[1]};
+  }
+}
+
+std::vector<const Candidate *> NarrowTransforms() {
+  std::vector<const Candidate *> found;
+  for (const Candidate *c : Transforms(true, true)) {
+    if (EntryOf(c->slot).width <= 2) found.push_back(c);
+  }
+  return found;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Narrow, testing::ValuesIn(NarrowTransforms()), kName);
 
 // ---- The MMX routines leave the x87 unit usable.
 

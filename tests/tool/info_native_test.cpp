@@ -1,0 +1,90 @@
+// `quorlin info` as a user runs it: the rule that decided, the routine of
+// every slot, and with --timings the ticks of every candidate this processor
+// runs.
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/cpu.h"
+#include "tests/tool/run_tool.h"
+
+namespace quorlin_test {
+namespace {
+
+using Info = ToolTest;
+
+std::vector<std::string> Tokens(const std::string &line) {
+  std::istringstream in(line);
+  std::vector<std::string> tokens;
+  for (std::string t; in >> t;) tokens.push_back(t);
+  return tokens;
+}
+
+// The lines of `text` after the line that starts with `heading`, up to the
+// first that is not indented.
+std::vector<std::string> Section(const std::string &text, const std::string &heading) {
+  std::istringstream lines(text.substr(text.find("\n" + heading) + 1));
+  std::string line;
+  std::getline(lines, line);
+  std::vector<std::string> section;
+  while (std::getline(lines, line) && line.rfind("  ", 0) == 0) section.push_back(line);
+  return section;
+}
+
+bool RunnableInSlot(int slot, const std::string &name) {
+  for (const Candidate *c : RunnableCandidates(slot)) {
+    if (name == c->name) return true;
+  }
+  return false;
+}
+
+TEST_F(Info, SaysTheNativeRuleDecidedAndWhatEverySlotHolds) {
+  const ToolResult r = Run({"info"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("selection: native rule"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("win32 DLL's 3DNow! rule on this processor: "), std::string::npos);
+  const std::vector<std::string> slots = Section(r.out, "slots:");
+  ASSERT_EQ(slots.size(), size_t{kSlotCount}) << r.out;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const std::vector<std::string> t = Tokens(slots[slot]);
+    ASSERT_GE(t.size(), 3u) << slots[slot];
+    EXPECT_EQ(t[0], std::to_string(slot));
+    std::string held = t.back() == "(default)" ? t[t.size() - 2] : t.back();
+    EXPECT_TRUE(RunnableInSlot(slot, held)) << slots[slot];
+  }
+}
+
+// Every timed job has a row: ticks under each variant this processor runs a
+// candidate of, "-" under the others, and a runnable candidate as the fastest.
+TEST_F(Info, TimingsShowEveryRunnableCandidatesTicks) {
+  const ToolResult r = Run({"info", "--timings"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> rows = Section(r.out, "timings");
+  ASSERT_GE(rows.size(), 2u) << r.out;
+  const std::vector<std::string> header = Tokens(rows[0]);
+  ASSERT_EQ(header.size(), size_t{kVariantCount} + 2) << rows[0];  // slot, variants, fastest
+  std::map<int, int> rows_of_slot;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> t = Tokens(rows[i]);
+    ASSERT_GE(t.size(), size_t{kVariantCount} + 3) << rows[i];
+    const int slot = std::stoi(t[0]);
+    ++rows_of_slot[slot];
+    std::vector<bool> runs(kVariantCount, false);
+    for (const Candidate *c : RunnableCandidates(slot)) runs[c->variant] = true;
+    const size_t first_tick = t.size() - 1 - kVariantCount;
+    for (int v = 0; v < kVariantCount; ++v) {
+      const std::string &ticks = t[first_tick + v];
+      EXPECT_EQ(ticks != "-", runs[v]) << rows[i] << " (" << header[1 + v] << ")";
+    }
+    EXPECT_TRUE(RunnableInSlot(slot, t.back())) << rows[i];
+  }
+  // The two slots the features decide alone have no row; every other one has one.
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const bool untimed = slot == kSlotNormalize || slot == kSlotPowMod;
+    EXPECT_EQ(rows_of_slot[slot], untimed ? 0 : 1) << "slot " << slot;
+  }
+}
+
+}  // namespace
+}  // namespace quorlin_test

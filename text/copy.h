@@ -1,0 +1,71 @@
+/* Copies for the normaliser's walk and decoding. */
+#ifndef QUORLIN_TEXT_COPY_H
+#define QUORLIN_TEXT_COPY_H
+
+#include <stdint.h>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+// n bytes, from one to two words, as the word at each end.
+template <typename Word>
+inline void CopyEnds(uint8_t *d, const uint8_t *s, uint32_t n) {
+  Word head, tail;
+  __builtin_memcpy(&head, s, sizeof head);
+  __builtin_memcpy(&tail, s + n - sizeof tail, sizeof tail);
+  __builtin_memcpy(d, &head, sizeof head);
+  __builtin_memcpy(d + n - sizeof tail, &tail, sizeof tail);
+}
+
+// A copy of at most 32 bytes. The destination may overlap the source from
+// below: every load of a step comes before its stores. The DLL's memcpy is a
+// byte loop (it links no C runtime), so there it goes a word at a time;
+// natively two loads that may overlap each other cover any length.
+inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
+#if !defined(__x86_64__)
+  for (; n >= 4; n -= 4, d += 4, s += 4) {
+    uint32_t w;
+    __builtin_memcpy(&w, s, 4);
+    __builtin_memcpy(d, &w, 4);
+  }
+  if (n & 2) {
+    d[0] = s[0];
+    d[1] = s[1];
+    d += 2;
+    s += 2;
+  }
+  if (n & 1) d[0] = s[0];
+#else
+  if (n >= 16) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + n - 16), tail);
+  } else if (n >= 8) {
+    CopyEnds<uint64_t>(d, s, n);
+  } else if (n >= 4) {
+    CopyEnds<uint32_t>(d, s, n);
+  } else if (n != 0) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
+  }
+#endif
+}
+
+// A forward copy, right for a destination at or below the source, as
+// decoding in place needs.
+inline void CopyDown(uint8_t *d, const uint8_t *s, uint32_t n) {
+#if defined(_WIN32)
+  // The DLL links no C runtime. String moves go element by element upward, so
+  // an overlap with the destination below the source comes out right.
+  uintptr_t words = n / 4, bytes = n % 4;
+  __asm__ volatile("rep movsl" : "+D"(d), "+S"(s), "+c"(words) : : "memory");
+  __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(bytes) : : "memory");
+#else
+  __builtin_memmove(d, s, n);
+#endif
+}
+
+#endif
