@@ -1,8 +1,9 @@
 // Modular exponentiation: "powmod/<routine>" with an exponent as long as the
-// modulus and "powmod_e17/<routine>" with a 17-bit one, the modulus's bits as
-// the argument; an odd modulus with its top bit set and a base below it, as
-// in RSA. The reference is timed once per size: it takes seconds at full
-// exponent length.
+// modulus, "powmod_e17/<routine>" with a 17-bit one and "powmod_65537/" with
+// 65537, the modulus's bits as the argument; an odd modulus with its top bit
+// set and a base below it, as in RSA; "powmod_even/" the same with an even
+// modulus and a full-length exponent. The reference is timed once per size: it takes seconds at
+// full exponent length.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <openssl/bn.h>
@@ -20,12 +21,47 @@ using quorlin_bench::kModulusBits;
 using quorlin_bench::kShortExponentBits;
 using Inputs = quorlin_bench::PowModInputs;
 
-int64_t ExponentBits(const benchmark::State &state, bool short_exponent) {
-  return short_exponent ? kShortExponentBits : state.range(0);
+// One family of inputs: the exponent as long as the modulus, 17 random bits
+// or 65537, and an odd or an even modulus.
+enum class Exponent { kFull, kShort, k65537 };
+struct Family {
+  const char *prefix;
+  Exponent exponent;
+  bool even;
+};
+const Family kFamilies[] = {
+    {"powmod/", Exponent::kFull, false},
+    {"powmod_e17/", Exponent::kShort, false},
+    {"powmod_65537/", Exponent::k65537, false},
+    {"powmod_even/", Exponent::kFull, true},
+};
+
+int64_t ExponentBits(const benchmark::State &state, const Family &f) {
+  switch (f.exponent) {
+    case Exponent::kShort:
+      return kShortExponentBits;
+    case Exponent::k65537:
+      return 17;
+    case Exponent::kFull:
+      break;
+  }
+  return state.range(0);
 }
 
-Inputs MakeInputs(const benchmark::State &state, bool short_exponent) {
-  return quorlin_bench::MakePowModInputs(state.range(0), ExponentBits(state, short_exponent));
+Inputs MakeInputs(const benchmark::State &state, const Family &f) {
+  Inputs in = quorlin_bench::MakePowModInputs(state.range(0), ExponentBits(state, f));
+  if (f.exponent == Exponent::k65537) {
+    in.exponent.assign(in.exponent.size(), 0);
+    in.exponent[0] = 65537;
+  }
+  // Even: twice an odd number of one bit less, a modulus of the same size.
+  if (f.even) {
+    const std::vector<uint32_t> half = quorlin_bench::RandomOdd(state.range(0) - 1, 1);
+    for (size_t k = 0; k < half.size(); ++k) {
+      in.modulus[k] = (half[k] << 1) | (k > 0 ? half[k - 1] >> 31 : 0);
+    }
+  }
+  return in;
 }
 
 void Finish(benchmark::State &state, const char *label) {
@@ -33,10 +69,10 @@ void Finish(benchmark::State &state, const char *label) {
   state.SetLabel(label);
 }
 
-void Ours(benchmark::State &state, PowModRoutine routine, const char *label, bool short_exponent) {
-  const Inputs in = MakeInputs(state, short_exponent);
+void Ours(benchmark::State &state, PowModRoutine routine, const char *label, const Family &f) {
+  const Inputs in = MakeInputs(state, f);
   std::vector<uint32_t> result(kBigNumberWords);
-  const uint32_t bit_count = static_cast<uint32_t>(ExponentBits(state, short_exponent));
+  const uint32_t bit_count = static_cast<uint32_t>(ExponentBits(state, f));
   for (auto _ : state) {
     routine(bit_count, in.modulus.data(), in.exponent.data(), in.base.data(), result.data());
     benchmark::ClobberMemory();
@@ -48,8 +84,8 @@ void Import(mpz_t z, const std::vector<uint32_t> &words) {
   mpz_import(z, words.size(), -1, sizeof(uint32_t), 0, 0, words.data());
 }
 
-void MpzPowm(benchmark::State &state, bool short_exponent) {
-  const Inputs in = MakeInputs(state, short_exponent);
+void MpzPowm(benchmark::State &state, const Family &f) {
+  const Inputs in = MakeInputs(state, f);
   mpz_t m, b, e, r;
   mpz_inits(m, b, e, r, nullptr);
   Import(m, in.modulus);
@@ -71,8 +107,8 @@ BIGNUM *ToBignum(const std::vector<uint32_t> &words) {
   return BN_lebin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr);
 }
 
-void BnModExp(benchmark::State &state, bool short_exponent) {
-  const Inputs in = MakeInputs(state, short_exponent);
+void BnModExp(benchmark::State &state, const Family &f) {
+  const Inputs in = MakeInputs(state, f);
   BIGNUM *m = ToBignum(in.modulus), *b = ToBignum(in.base), *e = ToBignum(in.exponent);
   BIGNUM *r = BN_new();
   BN_CTX *context = BN_CTX_new();
@@ -86,26 +122,27 @@ void BnModExp(benchmark::State &state, bool short_exponent) {
 }
 
 const bool registered = [] {
-  for (const bool short_exponent : {false, true}) {
-    const std::string family = short_exponent ? "powmod_e17/" : "powmod/";
+  for (const Family &f : kFamilies) {
+    const std::string family = f.prefix;
     auto sizes = [](benchmark::internal::Benchmark *b) {
       for (int64_t bits : kModulusBits) b->Arg(bits);
       b->Unit(benchmark::kMillisecond);
     };
     for (const Candidate *c : quorlin_test::RunnableCandidates(kSlotPowMod)) {
       sizes(benchmark::RegisterBenchmark((family + c->name).c_str(), Ours,
-                                         quorlin_test::As<PowModRoutine>(c), "candidate",
-                                         short_exponent));
+                                         quorlin_test::As<PowModRoutine>(c), "candidate", f));
     }
     sizes(benchmark::RegisterBenchmark((family + "Function05").c_str(), Ours, Function05, "export",
-                                       short_exponent));
-    sizes(benchmark::RegisterBenchmark((family + "mpz_powm").c_str(), MpzPowm, short_exponent));
-    sizes(benchmark::RegisterBenchmark((family + "BN_mod_exp").c_str(), BnModExp, short_exponent));
+                                       f));
+    sizes(benchmark::RegisterBenchmark((family + "mpz_powm").c_str(), MpzPowm, f));
+    sizes(benchmark::RegisterBenchmark((family + "BN_mod_exp").c_str(), BnModExp, f));
     // Milliseconds per multiplication whatever the modulus: one call per
-    // size, and with the full-length exponent only at 1024 bits.
+    // size with the short exponent, and with the full-length one only at
+    // 1024 bits.
+    if (f.even || f.exponent == Exponent::k65537) continue;
     auto *reference = benchmark::RegisterBenchmark((family + "PowModReference").c_str(), Ours,
-                                                   PowModReference, "candidate", short_exponent);
-    if (short_exponent) {
+                                                   PowModReference, "candidate", f);
+    if (f.exponent == Exponent::kShort) {
       for (int64_t bits : kModulusBits) reference->Arg(bits);
     } else {
       reference->Arg(1024);

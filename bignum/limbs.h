@@ -9,7 +9,17 @@
 
 #include <stdint.h>
 
+// The files that include this name their instruction set in
+// QUORLIN_BIGNUM_ISA (the MULX candidate's file is compiled with BMI2 and
+// ADX), and each set's copies of these templates get names of their own: the
+// linker must not hand the MULX file's copies to the scalar candidate, which
+// runs on any x86-64.
+#ifndef QUORLIN_BIGNUM_ISA
+#define QUORLIN_BIGNUM_ISA base
+#endif
+
 namespace quorlin_bignum {
+inline namespace QUORLIN_BIGNUM_ISA {
 
 template <typename Limb>
 struct WideOf;
@@ -406,15 +416,28 @@ inline void SquareSchoolbook(Limb *t, const Limb *x, int n) {
 // already skips half the products.
 constexpr int kSplitLimbs = 48;
 
-// Limbs of scratch Multiply needs for n limbs: 2h for each split into halves
-// of h limbs and below it what the halves need.
-constexpr int MultiplyScratchLimbs(int n) {
-  return n < kSplitLimbs ? 0 : 2 * ((n + 1) / 2) + MultiplyScratchLimbs((n + 1) / 2);
+// The products below the split: the column loops, for both limb widths.
+struct Schoolbook {
+  static constexpr int kSplitLimbs = quorlin_bignum::kSplitLimbs;
+  template <typename Limb>
+  static void Multiply(Limb *t, const Limb *x, const Limb *y, int n) {
+    MultiplySchoolbook(t, x, y, n);
+  }
+  template <typename Limb>
+  static void Square(Limb *t, const Limb *x, int n) {
+    SquareSchoolbook(t, x, n);
+  }
+};
+
+// Limbs of scratch Multiply needs for n limbs, split from `split` limbs on:
+// 2h for each split into halves of h limbs and below it what the halves need.
+constexpr int MultiplyScratchLimbs(int n, int split = kSplitLimbs) {
+  return n < split ? 0 : 2 * ((n + 1) / 2) + MultiplyScratchLimbs((n + 1) / 2, split);
 }
 
 // Limbs of scratch Square and Multiply need for n limbs: 3h for Square.
-constexpr int SplitScratchLimbs(int n) {
-  const int square = n < kSplitLimbs ? 0 : 3 * ((n + 1) / 2), product = MultiplyScratchLimbs(n);
+constexpr int SplitScratchLimbs(int n, int split = kSplitLimbs) {
+  const int square = n < split ? 0 : 3 * ((n + 1) / 2), product = MultiplyScratchLimbs(n, split);
   return square > product ? square : product;
 }
 
@@ -464,18 +487,18 @@ inline void AddMiddle(Limb *t, Limb *s, int h, int k, bool subtract) {
 // t[0..2n) = x^2. From kSplitLimbs limbs on, one Karatsuba step: with
 // x = x1 B^h + x0, x^2 = x1^2 B^2h + x0^2 + (x0^2 + x1^2 - (x0 - x1)^2) B^h,
 // three squares of half the size. scratch holds SplitScratchLimbs(n) limbs.
-template <typename Limb>
+template <typename Limb, typename Base = Schoolbook>
 inline void Square(Limb *t, const Limb *x, int n, Limb *scratch) {
-  if (n < kSplitLimbs) {
-    SquareSchoolbook(t, x, n);
+  if (n < Base::kSplitLimbs) {
+    Base::Square(t, x, n);
     return;
   }
   const int h = (n + 1) / 2, k = n - h;  // x0 has h limbs, x1 k <= h
   Limb *d = scratch, *s = scratch + h;
   HalvesDifference(d, x, h, k);
-  SquareSchoolbook(t, x, h);
-  SquareSchoolbook(t + 2 * h, x + h, k);
-  SquareSchoolbook(s, d, h);
+  Base::Square(t, x, h);
+  Base::Square(t + 2 * h, x + h, k);
+  Base::Square(s, d, h);
   AddMiddle(t, s, h, k, true);
 }
 
@@ -483,22 +506,23 @@ inline void Square(Limb *t, const Limb *x, int n, Limb *scratch) {
 // Karatsuba's step: three products of half the size, as Square does. The
 // halves' differences are kept in t until the products of the halves
 // overwrite them; scratch holds MultiplyScratchLimbs(n) limbs.
-template <typename Limb>
+template <typename Limb, typename Base = Schoolbook>
 inline void Multiply(Limb *t, const Limb *x, const Limb *y, int n, Limb *scratch) {
-  if (n < kSplitLimbs) {
-    MultiplySchoolbook(t, x, y, n);
+  if (n < Base::kSplitLimbs) {
+    Base::Multiply(t, x, y, n);
     return;
   }
   const int h = (n + 1) / 2, k = n - h;
   Limb *dx = t, *dy = t + h, *s = scratch, *deeper = scratch + 2 * h;
   const bool opposite = HalvesDifference(dx, x, h, k) != HalvesDifference(dy, y, h, k);
-  Multiply(s, dx, dy, h, deeper);
-  Multiply(t, x, y, h, deeper);
-  Multiply(t + 2 * h, x + h, y + h, k, deeper);
+  Multiply<Limb, Base>(s, dx, dy, h, deeper);
+  Multiply<Limb, Base>(t, x, y, h, deeper);
+  Multiply<Limb, Base>(t + 2 * h, x + h, y + h, k, deeper);
   // (x0 - x1)(y0 - y1) is negative when the differences have opposite signs.
   AddMiddle(t, s, h, k, !opposite);
 }
 
+}  // namespace QUORLIN_BIGNUM_ISA
 }  // namespace quorlin_bignum
 
 #endif

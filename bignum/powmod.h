@@ -12,6 +12,7 @@
 
 #include <stdint.h>
 
+#include "frame/candidates.h"
 #include "frame/dispatch.h"
 #include "quorlin.h"
 
@@ -29,6 +30,15 @@ enum { kBigNumberWords = 256, kBigNumberBytes = 4 * kBigNumberWords };
  * All its storage is in its frame, under 15 KiB. */
 void QUORLIN_STDCALL PowModScalar(uint32_t bit_count, const uint32_t *modulus,
                                   const uint32_t *exponent, const uint32_t *base, uint32_t *result);
+
+#if QUORLIN_NATIVE_CANDIDATES
+/* PowModScalar's results with MULX, ADCX and ADOX: Montgomery products and
+ * squares row by row with two carry chains, Karatsuba's step from 64 limbs
+ * on, then reduced row by row; an even modulus split into its odd part and
+ * its power of two, the two results recombined. Stack under 16 KiB. */
+void QUORLIN_STDCALL PowModAdx(uint32_t bit_count, const uint32_t *modulus,
+                               const uint32_t *exponent, const uint32_t *base, uint32_t *result);
+#endif
 
 /* The definition of the result, kept for testing and comparison: square and
  * multiply from the lowest exponent bit up, each product of full numbers

@@ -1,1 +1,1 @@
-quorlin_sources(SCALAR bignum/powmod_reference.cpp bignum/powmod_scalar.cpp)
+quorlin_sources(SCALAR bignum/powmod_reference.cpp bignum/powmod_scalar.cpp ADX bignum/powmod_adx.cpp)

@@ -1,16 +1,18 @@
-// The exponentiation, at both limb widths and through Function05, against
-// GMP, on numbers of a few hundred bits, and for one input in eight on wide
-// ones, where the products and squares are split. The bit-serial reference
-// joins for one input in sixteen with a one-bit exponent: it works on all
-// 8192 bits whatever the numbers, a tenth of a second a call under the
-// sanitizers.
+// The exponentiation, every candidate this processor runs, the 32-bit limbs
+// of the DLL and Function05, against GMP, on numbers of a few hundred bits,
+// and for one input in eight on wide ones, where the products and squares
+// are split. The bit-serial reference joins for one input in sixteen with a
+// one-bit exponent: it works on all 8192 bits whatever the numbers, a tenth
+// of a second a call under the sanitizers.
 #include <gmp.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "bignum/powmod.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/support/cpu.h"
 
 namespace {
 
@@ -77,8 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (modulus == Number(kBigNumberWords, 0)) bit_count %= 9;
   const Number expected = Expected(modulus, exponent, bit_count, base);
   Number result(kBigNumberWords, 0xEEEEEEEE);
-  PowModScalar(bit_count, modulus.data(), exponent.data(), base.data(), result.data());
-  FUZZ_CHECK(result == expected);
+  for (const Candidate *c : quorlin_test::RunnableCandidates(kSlotPowMod)) {
+    std::fill(result.begin(), result.end(), 0xEEEEEEEE);
+    quorlin_test::As<PowModRoutine>(c)(bit_count, modulus.data(), exponent.data(), base.data(),
+                                       result.data());
+    FUZZ_CHECK(result == expected);
+  }
   PowModLimbs32(bit_count, modulus.data(), exponent.data(), base.data(), result.data());
   FUZZ_CHECK(result == expected);
   // The result may be the base's buffer.

@@ -150,8 +150,14 @@ QUORLIN_API uint8_t QUORLIN_REGCALL Function04(const void *first, const void *se
  * not overlap the modulus or the exponent, which may overlap each other and
  * the base. The result buffer holds intermediate values until the call
  * returns. No heap, no shared state: calls on different threads run
- * independently. Stack use is under 15 KiB. In the DLL, __stdcall with
- * five arguments and no result.
+ * independently. Stack use is under 15 KiB in the DLL and under 16 KiB
+ * natively, where processors with MULX and ADX run a routine of their own.
+ * In the DLL, __stdcall with five arguments and no result.
+ *
+ * Not constant-time: the running time depends on the exponent's bits (their
+ * count, the highest set bit, the pattern of set bits), on the modulus's
+ * size and parity and on the values themselves. Do not use it with a secret
+ * exponent (a private key, for one) where anyone can time the calls.
  */
 QUORLIN_API void QUORLIN_STDCALL Function05(uint32_t bit_count, const uint32_t *modulus,
                                             const uint32_t *exponent, const uint32_t *base,

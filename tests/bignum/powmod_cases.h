@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bignum/powmod.h"
+#include "tests/support/cpu.h"
 #include "tests/support/guarded.h"
 
 namespace quorlin_test {
@@ -105,13 +106,46 @@ inline void CallReference(uint32_t c, const uint32_t *m, const uint32_t *e, cons
   PowModReference(c, m, e, b, r);
 }
 
+#if QUORLIN_NATIVE_CANDIDATES
+inline void CallAdx(uint32_t c, const uint32_t *m, const uint32_t *e, const uint32_t *b,
+                    uint32_t *r) {
+  PowModAdx(c, m, e, b, r);
+}
+#endif
+
 inline const Subject kScalar{"PowModScalar", CallScalar};
 inline const Subject kLimbs32{"PowModLimbs32", PowModLimbs32};
 inline const Subject kReference{"PowModReference", CallReference};
 
+// The slot's candidates that this processor runs, each through its wrapper
+// above, then `extras`. A candidate without a wrapper is a subject that
+// always fails, so a new row cannot go untested.
+inline std::vector<Subject> CandidateSubjects(std::vector<Subject> extras) {
+  const Subject wrapped[] = {
+    kScalar,
+#if QUORLIN_NATIVE_CANDIDATES
+    {"PowModAdx", CallAdx},
+#endif
+  };
+  std::vector<Subject> subjects;
+  for (const Candidate *c : RunnableCandidates(kSlotPowMod)) {
+    Subject found{c->name, nullptr};
+    for (const Subject &w : wrapped) {
+      if (std::string(w.name) == c->name) found = w;
+    }
+    subjects.push_back(found);
+  }
+  subjects.insert(subjects.end(), extras.begin(), extras.end());
+  return subjects;
+}
+
 // What f gives for the inputs, into a result buffer that starts as garbage.
 inline Number Compute(PowMod f, const PowModInputs &in) {
   Number result(kBigNumberWords, 0xDEADBEEF);
+  if (f == nullptr) {
+    ADD_FAILURE() << "a candidate of the exponentiation's slot has no wrapper";
+    return result;
+  }
   f(in.bit_count, in.modulus.data(), in.exponent.data(), in.base.data(), result.data());
   return result;
 }

@@ -3,6 +3,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/bignum/powmod_cases.h"
@@ -10,8 +11,8 @@
 namespace quorlin_test {
 namespace {
 
-// The candidate at this build's limb width, and the DLL's 32-bit arithmetic.
-const Subject kFastRoutines[] = {kScalar, kLimbs32};
+// Every candidate this processor runs, and the DLL's 32-bit arithmetic.
+const std::vector<Subject> kFastRoutines = CandidateSubjects({kLimbs32});
 
 void Import(mpz_t z, const uint32_t *words, size_t count) {
   mpz_import(z, count, -1, sizeof(uint32_t), 0, 0, words);
@@ -93,6 +94,43 @@ TEST_P(PowModAgainstGmp, FullSizeModuli) {
     for (uint32_t e_bits : {17u, 1024u, 8192u}) {
       const PowModCase c{seed++, 8192, parity, 8192, e_bits, e_bits + 5, ""};
       ExpectAgrees(MakeInputs(c), Describe(8192, parity, 8192, e_bits, e_bits + 5));
+    }
+  }
+}
+
+// Even moduli o 2^s: the power of two on both sides of limb boundaries and
+// up to nearly the whole number, odd parts from 1 (a power of two) to
+// thousands of bits, even and odd bases above and below the modulus, and
+// exponents both shorter and longer than s (an even base's power then
+// vanishes modulo 2^s).
+TEST_P(PowModAgainstGmp, EvenModuliAtEveryPowerOfTwo) {
+  struct {
+    uint32_t s, odd_bits;
+  } const shapes[] = {
+      {1, 1000},   {1, 8191},    {31, 64},  {32, 33},    {63, 900},  {64, 64},
+      {65, 1},     {65, 2000},   {127, 65}, {128, 128},  {129, 300}, {500, 1},
+      {700, 4000}, {4096, 4096}, {5000, 3}, {8000, 191}, {8191, 1},
+  };
+  uint32_t seed = 1500;
+  for (const auto &shape : shapes) {
+    for (uint32_t e_bits : {3u, std::min(shape.s + 20, 8192u)}) {
+      for (bool even_base : {false, true}) {
+        const Number odd = RandomNumber(shape.odd_bits, seed++);
+        // odd 2^s, cut to 8192 bits: the shapes stay below that.
+        Number m(kBigNumberWords, 0);
+        for (uint32_t k = 0; k < shape.odd_bits; ++k) {
+          if ((odd[k / 32] >> (k % 32)) & 1) {
+            const uint32_t bit = k + shape.s;
+            m[bit / 32] |= uint32_t{1} << (bit % 32);
+          }
+        }
+        Number b = RandomNumber(even_base ? 8192 : shape.s + shape.odd_bits - 1, seed++);
+        if (even_base) b[0] &= ~uint32_t{7};  // a multiple of 8
+        const PowModInputs in{m, b, RandomExponent(e_bits, e_bits + 2, seed++), e_bits + 2};
+        ExpectAgrees(in, "s " + std::to_string(shape.s) + ", odd part " +
+                             std::to_string(shape.odd_bits) + " bits, exponent " +
+                             std::to_string(e_bits) + (even_base ? ", even base" : ""));
+      }
     }
   }
 }

@@ -115,8 +115,8 @@ TEST_P(PowModEdges, GiveTheWorkedOutResults) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PowModEdges, testing::Values(kScalar, kLimbs32, kReference),
-                         SubjectName);
+INSTANTIATE_TEST_SUITE_P(All, PowModEdges,
+                         testing::ValuesIn(CandidateSubjects({kLimbs32, kReference})), SubjectName);
 
 class PowModFast : public testing::TestWithParam<Subject> {};
 
@@ -149,7 +149,8 @@ TEST_P(PowModFast, GivesTheStoredGmpAnswers) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PowModFast, testing::Values(kScalar, kLimbs32), SubjectName);
+INSTANTIATE_TEST_SUITE_P(All, PowModFast, testing::ValuesIn(CandidateSubjects({kLimbs32})),
+                         SubjectName);
 
 class PowModBuffers : public testing::TestWithParam<Subject> {};
 
@@ -186,8 +187,8 @@ TEST_P(PowModBuffers, InputsMayShareABuffer) {
   EXPECT_EQ(Hex(result), "0") << "base, modulus";
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PowModBuffers, testing::Values(kScalar, kLimbs32, kReference),
-                         SubjectName);
+INSTANTIATE_TEST_SUITE_P(All, PowModBuffers,
+                         testing::ValuesIn(CandidateSubjects({kLimbs32, kReference})), SubjectName);
 
 // Every call moves the base once, first, through whatever slot 4 holds.
 struct MoveLog {
@@ -226,8 +227,8 @@ TEST_P(PowModCopy, MovesTheBaseOnceThroughTheMoveSlot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PowModCopy, testing::Values(kScalar, kLimbs32, kReference),
-                         SubjectName);
+INSTANTIATE_TEST_SUITE_P(All, PowModCopy,
+                         testing::ValuesIn(CandidateSubjects({kLimbs32, kReference})), SubjectName);
 
 }  // namespace
 }  // namespace quorlin_test
