@@ -13,6 +13,9 @@
 // cleared again when it was clear on entry; and when the caller has unmasked
 // the precision exception (or left an exception pending), none of this runs,
 // so nothing can trap.
+//
+// Internal linkage, as for the word pieces: only the scalar compare may keep
+// these.
 #ifndef QUORLIN_MEMORY_COMPARE_X87_H
 #define QUORLIN_MEMORY_COMPARE_X87_H
 
@@ -30,13 +33,13 @@ constexpr uint16_t kFlags = 0x00FF;          // status word: every exception and
 constexpr uint16_t kErrorSummary = 0x0080;   // status word: an unmasked exception is pending
 constexpr uint16_t kZero = 0x4000;           // status word C3: FTST found zero
 
-inline uint16_t ControlWord() {
+static inline uint16_t ControlWord() {
   uint16_t control;
   __asm__ volatile("fnstcw %0" : "=m"(control));
   return control;
 }
 
-inline uint16_t StatusWord() {
+static inline uint16_t StatusWord() {
   uint16_t status;
   __asm__ volatile("fnstsw %0" : "=a"(status));
   return status;
@@ -44,7 +47,7 @@ inline uint16_t StatusWord() {
 
 // Takes back a precision flag this compare raised: at once when no flag was
 // set on entry, otherwise through the environment, which keeps the others.
-__attribute__((noinline, cold)) inline void ClearOwnPrecisionFlag(uint16_t status_on_entry) {
+__attribute__((noinline, cold)) static inline void ClearOwnPrecisionFlag(uint16_t status_on_entry) {
   if ((status_on_entry & kFlags) == 0) {
     __asm__ volatile("fnclex");
     return;
@@ -58,7 +61,7 @@ __attribute__((noinline, cold)) inline void ClearOwnPrecisionFlag(uint16_t statu
 // `blocks` >= 1 whole 32-byte blocks; true when all are equal. Leaves at the
 // first block whose 24 word-compared bytes differ, or at the first test of
 // the sum after one whose x87 bytes do.
-inline bool SumBlocksEqual(const uint8_t *a, const uint8_t *b, uint32_t blocks) {
+static inline bool SumBlocksEqual(const uint8_t *a, const uint8_t *b, uint32_t blocks) {
   uint32_t zero, word;
   __asm__ volatile(
       "fldz\n"
@@ -124,7 +127,8 @@ constexpr uint32_t kX87CompareFrom = 32;
 // instruction would raise. Otherwise *equal tells whether all are equal.
 // Equal blocks give only zero differences, which round nothing, so only a
 // difference can have raised the precision flag.
-inline bool X87BlocksEqual(const uint8_t *a, const uint8_t *b, uint32_t blocks, bool *equal) {
+static inline bool X87BlocksEqual(const uint8_t *a, const uint8_t *b, uint32_t blocks,
+                                  bool *equal) {
   using namespace x87_compare;
   if ((ControlWord() & kPrecisionMask) == 0) return false;
   const uint16_t status = StatusWord();
@@ -137,8 +141,8 @@ inline bool X87BlocksEqual(const uint8_t *a, const uint8_t *b, uint32_t blocks, 
 // Whole 32-byte blocks from the start of each range, `blocks` of them (at
 // least kX87CompareFrom); true when all are equal. Out of line, so short
 // compares keep their short entry.
-__attribute__((noinline)) inline bool LongRunEqual(const uint8_t *a, const uint8_t *b,
-                                                   uint32_t blocks) {
+__attribute__((noinline)) static inline bool LongRunEqual(const uint8_t *a, const uint8_t *b,
+                                                          uint32_t blocks) {
   bool equal;
   if (X87BlocksEqual(a, b, blocks, &equal)) return equal;
   for (uint32_t at = 0; at < 32 * blocks; at += 32) {
