@@ -51,11 +51,13 @@ TEST_P(Compare, SameRangeIsEqual) {
 }
 
 // A single differing byte at every position of ranges around the step sizes
-// (4- and 8-byte words, 32-byte units, 128-byte steps and the 256-byte
-// boundary), so no byte escapes the compare, whatever path covers it.
+// (4- and 8-byte words, 32-byte units, 128-byte steps, the 256-byte boundary
+// and the long runs from 1024 bytes on, with their 256-byte groups), so no
+// byte escapes the compare, whatever path covers it.
 TEST_P(Compare, FindsADifferenceAtEveryPosition) {
-  const uint32_t kSizes[] = {1,  3,   7,   8,   15,  16,  17,  31,  32,  33,  63,  64,  65, 95,
-                             96, 127, 128, 129, 191, 255, 256, 257, 300, 383, 384, 385, 640};
+  const uint32_t kSizes[] = {1,   3,   7,   8,   15,  16,   17,   31,   32,   33,   63,
+                             64,  65,  95,  96,  127, 128,  129,  191,  255,  256,  257,
+                             300, 383, 384, 385, 640, 1023, 1024, 1025, 1056, 1311, 2080};
   for (uint32_t n : kSizes) {
     const std::vector<uint8_t> content = RandomBytes(n, 3 * n);
     for (size_t align : {0, 5}) {
