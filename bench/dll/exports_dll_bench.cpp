@@ -236,7 +236,7 @@ struct Build {
   Exports exports;
 };
 
-const uint32_t kBlockSizes[] = {256, 4096, 65536};
+const uint32_t kBlockSizes[] = {16, 256, 4096, 65536};
 
 void Memory(const std::vector<Build> &builds, double min_time, std::vector<Result> *results) {
   for (const uint32_t n : kBlockSizes) {
