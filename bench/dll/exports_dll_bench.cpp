@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/dll/dll_bench.h"
 #include "quorlin.h"
 #include "tests/support/text.h"
 
@@ -66,12 +67,8 @@ bool Load(const char *path, Exports *e) {
          Find(dll, "Function09", &e->function09);
 }
 
-double Seconds() {
-  LARGE_INTEGER frequency, count;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&count);
-  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using quorlin_bench::Seconds;
+using Result = quorlin_bench::DllResult;
 
 // One call of a routine under test on prepared inputs.
 using Call = std::function<void()>;
@@ -80,13 +77,6 @@ struct Contender {
   std::string routine;
   const char *label;
   Call call;
-};
-
-struct Result {
-  std::string name, label;
-  long iterations;
-  double seconds_per_call;
-  uint64_t bytes;
 };
 
 constexpr int kRounds = 7;
@@ -344,22 +334,6 @@ void Normalize(const std::vector<Build> &builds, double min_time, std::vector<Re
   TimeCase("dll_normalize", n, contenders, min_time, results);
 }
 
-void Write(FILE *out, const std::vector<Result> &results) {
-  std::fprintf(out, "{\n  \"context\": {\"executable\": \"exports_dll_bench.exe\"},\n");
-  std::fprintf(out, "  \"benchmarks\": [\n");
-  for (size_t i = 0; i < results.size(); ++i) {
-    const Result &r = results[i];
-    std::fprintf(out,
-                 "    {\"name\": \"%s\", \"run_name\": \"%s\", \"run_type\": \"iteration\", "
-                 "\"iterations\": %ld, \"real_time\": %.3f, \"cpu_time\": %.3f, "
-                 "\"time_unit\": \"ns\", \"bytes_per_second\": %.6g, \"label\": \"%s\"}%s\n",
-                 r.name.c_str(), r.name.c_str(), r.iterations, r.seconds_per_call * 1e9,
-                 r.seconds_per_call * 1e9, static_cast<double>(r.bytes) / r.seconds_per_call,
-                 r.label.c_str(), i + 1 < results.size() ? "," : "");
-  }
-  std::fprintf(out, "  ]\n}\n");
-}
-
 int Usage() {
   std::fprintf(stderr,
                "usage: exports_dll_bench.exe [--min-time=SECONDS] [--baseline=DLL] "
@@ -374,16 +348,9 @@ int main(int argc, char **argv) {
   const char *baseline = nullptr;
   const char *out_path = nullptr;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--min-time=", 0) == 0) {
-      char *end = nullptr;
-      min_time = std::strtod(arg.c_str() + 11, &end);
-      if (*end != '\0' || !(min_time > 0)) return Usage();
-    } else if (arg.rfind("--baseline=", 0) == 0) {
+    if (std::string(argv[i]).rfind("--baseline=", 0) == 0) {
       baseline = argv[i] + 11;
-    } else if (arg.rfind("--out=", 0) == 0) {
-      out_path = argv[i] + 6;
-    } else {
+    } else if (!quorlin_bench::CommonOption(argv[i], &min_time, &out_path)) {
       return Usage();
     }
   }
@@ -409,12 +376,5 @@ int main(int argc, char **argv) {
   Search(builds, min_time, &results);
   Transforms(builds, min_time, &results);
   Normalize(builds, min_time, &results);
-  FILE *out = out_path ? std::fopen(out_path, "w") : stdout;
-  if (out == nullptr) {
-    std::fprintf(stderr, "exports_dll_bench: cannot write %s\n", out_path);
-    return 1;
-  }
-  Write(out, results);
-  if (out != stdout) std::fclose(out);
-  return 0;
+  return quorlin_bench::WriteResults("exports_dll_bench", out_path, results) ? 0 : 1;
 }

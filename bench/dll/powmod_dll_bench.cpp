@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/dll/dll_bench.h"
 #include "bench/powmod_inputs.h"
 #include "bignum/powmod.h"
 
@@ -29,18 +30,8 @@ using quorlin_bench::kModulusBits;
 using quorlin_bench::kShortExponentBits;
 using Number = std::vector<uint32_t>;
 
-double Seconds() {
-  LARGE_INTEGER frequency, count;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&count);
-  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-struct Result {
-  std::string name, label;
-  long iterations;
-  double seconds_per_call;
-};
+using quorlin_bench::Seconds;
+using Result = quorlin_bench::DllResult;
 
 // Calls until min_time has passed (once at least), as Google Benchmark
 // would report them: the mean time of a call.
@@ -57,23 +48,7 @@ Result Time(const std::string &name, const char *label, PowModRoutine routine, i
     ++iterations;
     elapsed = Seconds() - start;
   } while (!once && elapsed < min_time);
-  return {name, label, iterations, elapsed / static_cast<double>(iterations)};
-}
-
-void Write(FILE *out, const std::vector<Result> &results) {
-  std::fprintf(out, "{\n  \"context\": {\"executable\": \"powmod_dll_bench.exe\"},\n");
-  std::fprintf(out, "  \"benchmarks\": [\n");
-  for (size_t i = 0; i < results.size(); ++i) {
-    const Result &r = results[i];
-    std::fprintf(out,
-                 "    {\"name\": \"%s\", \"run_name\": \"%s\", \"run_type\": \"iteration\", "
-                 "\"iterations\": %ld, \"real_time\": %.6f, \"cpu_time\": %.6f, "
-                 "\"time_unit\": \"ms\", \"items_per_second\": %.6g, \"label\": \"%s\"}%s\n",
-                 r.name.c_str(), r.name.c_str(), r.iterations, r.seconds_per_call * 1e3,
-                 r.seconds_per_call * 1e3, 1 / r.seconds_per_call, r.label.c_str(),
-                 i + 1 < results.size() ? "," : "");
-  }
-  std::fprintf(out, "  ]\n}\n");
+  return {name, label, iterations, elapsed / static_cast<double>(iterations), 0};
 }
 
 int Usage() {
@@ -90,16 +65,9 @@ int main(int argc, char **argv) {
   bool full_reference = false;
   const char *out_path = nullptr;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--min-time=", 0) == 0) {
-      char *end = nullptr;
-      min_time = std::strtod(arg.c_str() + 11, &end);
-      if (*end != '\0' || !(min_time >= 0)) return Usage();
-    } else if (arg == "--full-reference") {
+    if (std::string(argv[i]) == "--full-reference") {
       full_reference = true;
-    } else if (arg.rfind("--out=", 0) == 0) {
-      out_path = argv[i] + 6;
-    } else {
+    } else if (!quorlin_bench::CommonOption(argv[i], &min_time, &out_path)) {
       return Usage();
     }
   }
@@ -132,12 +100,5 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "\n");
     }
   }
-  FILE *out = out_path ? std::fopen(out_path, "w") : stdout;
-  if (out == nullptr) {
-    std::fprintf(stderr, "powmod_dll_bench: cannot write %s\n", out_path);
-    return 1;
-  }
-  Write(out, results);
-  if (out != stdout) std::fclose(out);
-  return 0;
+  return quorlin_bench::WriteResults("powmod_dll_bench", out_path, results) ? 0 : 1;
 }
