@@ -6,6 +6,10 @@
 // between the builds round by round, so both see the same machine.
 //
 //     exports_dll_bench.exe [--min-time=SECONDS] [--baseline=DLL] [--out=FILE]
+//                           [--filter=TEXT]
+//
+// --filter times only the families whose name (dll_move, dll_transform, ...)
+// holds TEXT.
 //
 // Google Benchmark is not built for this target, so the program writes its
 // results in that library's JSON form, which scripts/bench-report reads. A
@@ -101,8 +105,12 @@ long CallsPerSample(const Call &call, double min_time) {
 
 // The contenders of one case, interleaved round by round; each keeps its
 // fastest round, the one least disturbed by the rest of the machine.
+// Set by --filter: only the families whose name holds it are timed.
+std::string family_filter;
+
 void TimeCase(const std::string &family, uint64_t bytes, const std::vector<Contender> &contenders,
               double min_time, std::vector<Result> *results) {
+  if (family.find(family_filter) == std::string::npos) return;
   std::vector<long> calls;
   for (const Contender &c : contenders) calls.push_back(CallsPerSample(c.call, min_time));
   std::vector<double> best(contenders.size(), 1e300);
@@ -337,7 +345,7 @@ void Normalize(const std::vector<Build> &builds, double min_time, std::vector<Re
 int Usage() {
   std::fprintf(stderr,
                "usage: exports_dll_bench.exe [--min-time=SECONDS] [--baseline=DLL] "
-               "[--out=FILE]\n");
+               "[--out=FILE] [--filter=TEXT]\n");
   return 2;
 }
 
@@ -350,6 +358,8 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]).rfind("--baseline=", 0) == 0) {
       baseline = argv[i] + 11;
+    } else if (std::string(argv[i]).rfind("--filter=", 0) == 0) {
+      family_filter = argv[i] + 9;
     } else if (!quorlin_bench::CommonOption(argv[i], &min_time, &out_path)) {
       return Usage();
     }
