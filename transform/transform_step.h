@@ -163,15 +163,10 @@ QUORLIN_STEP uint32_t ApplyHalves(uint32_t x, const WordKey &k) {
     __asm__("addw %w1, %w0\n\taddl %2, %0" : "+r"(x) : "r"(key), "rm"(k.upper));
   } else if constexpr (op == Op::kSub || op == Op::kDec) {
     __asm__("subw %w1, %w0\n\tsubl %2, %0" : "+r"(x) : "r"(key), "rm"(k.upper));
-  } else if constexpr (op == Op::kNeg) {
+  } else {
+    static_assert(op == Op::kNeg);
     // The upper half: 0 - e is NOT e plus one.
     __asm__("negw %w0\n\txorl $0xFFFF0000, %0\n\taddl $0x10000, %0" : "+r"(x));
-  } else {
-    static_assert(op == Op::kRol || op == Op::kRor);
-    // Each half in turn in the 16-bit register, the word turned twice.
-    __asm__("rolw %%cl, %w0\n\troll $16, %0\n\trolw %%cl, %w0\n\troll $16, %0"
-            : "+r"(x)
-            : "c"(k.left));
   }
   return x;
 }
@@ -181,7 +176,13 @@ template <Op op, typename T>
 QUORLIN_STEP Word ApplyWord(Word x, const WordKey &k) {
   constexpr Word kTop = kTopBits<T>;
 #if defined(__i386__)
-  if constexpr (sizeof(T) == 2 && op != Op::kXor && op != Op::kNot) return ApplyHalves<op>(x, k);
+  // Rotates keep to the lane masks: through the halves they take four
+  // rotates a word, which measured slower than one rotate per element on a
+  // current AMD processor.
+  if constexpr (sizeof(T) == 2 && (op == Op::kAdd || op == Op::kSub || op == Op::kInc ||
+                                   op == Op::kDec || op == Op::kNeg)) {
+    return ApplyHalves<op>(x, k);
+  }
 #endif
   if constexpr (op == Op::kXor) {
     return x ^ k.low;
