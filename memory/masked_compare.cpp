@@ -50,15 +50,33 @@ inline bool BlocksEqual(const uint8_t *a, const uint8_t *b, uint32_t words) {
   return true;
 }
 
-// The bytes `bits` selects among the 32 from `at`, one at a time.
+// Whether the byte that the lowest set bit of `bits` selects is the same in
+// both blocks.
+QUORLIN_ALWAYS_INLINE bool LowestEqual(const uint8_t *a, const uint8_t *b, uint32_t bits) {
+  const uint32_t i = static_cast<uint32_t>(__builtin_ctz(bits));
+  return a[i] == b[i];
+}
+
+// The bytes `bits` selects among the 32 from `at`, one at a time, lowest
+// first. With a byte to a turn the loop is so short that its speed hangs on
+// where it happens to fall against the processor's 64-byte fetch lines (a
+// third slower when its back branch crossed one); four to a turn share the
+// jump back and depend far less on the layout. The blocks are advanced to
+// `at` first, so a bit's number is the index itself.
 inline bool SelectedEqual(const uint8_t *a, const uint8_t *b, uint32_t at, uint32_t bits) {
   if (bits == 0) return true;
-  do {
-    const uint32_t i = at + static_cast<uint32_t>(__builtin_ctz(bits));
-    if (a[i] != b[i]) return false;
-    bits &= bits - 1;
-  } while (bits != 0);
-  return true;
+  a += at;
+  b += at;
+  for (;;) {
+    if (!LowestEqual(a, b, bits)) return false;
+    if ((bits &= bits - 1) == 0) return true;
+    if (!LowestEqual(a, b, bits)) return false;
+    if ((bits &= bits - 1) == 0) return true;
+    if (!LowestEqual(a, b, bits)) return false;
+    if ((bits &= bits - 1) == 0) return true;
+    if (!LowestEqual(a, b, bits)) return false;
+    if ((bits &= bits - 1) == 0) return true;
+  }
 }
 
 // Whether any position below length is selected. Asked only once every
