@@ -50,10 +50,22 @@ inline bool BlocksEqual(const uint8_t *a, const uint8_t *b, uint32_t words) {
   return true;
 }
 
+// The number of the lowest set bit of `bits`, which is not zero, as an
+// index. `rep bsf` runs as tzcnt where the processor has it and as bsf on
+// older ones, the same for a non-zero operand. The compiler's own count
+// adds an instruction to every bit of the loop: a clearing xor before it
+// and, natively, a sign extension after it; the loop is bound by the
+// instructions it issues, so each one shows.
+QUORLIN_ALWAYS_INLINE uintptr_t LowestBit(uint32_t bits) {
+  uintptr_t i;
+  __asm__("rep bsf %1, %k0" : "=r"(i) : "r"(bits) : "cc");
+  return i;
+}
+
 // Whether the byte that the lowest set bit of `bits` selects is the same in
 // both blocks.
 QUORLIN_ALWAYS_INLINE bool LowestEqual(const uint8_t *a, const uint8_t *b, uint32_t bits) {
-  const uint32_t i = static_cast<uint32_t>(__builtin_ctz(bits));
+  const uintptr_t i = LowestBit(bits);
   return a[i] == b[i];
 }
 
