@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
-"""Checks that the DLL's scalar code uses no MMX or SSE instruction.
+"""Checks that the DLL's scalar code uses no MMX, SSE or other post-i486 instruction.
 
 Usage: check_baseline.py OBJDUMP DLL
 
 Disassembles the DLL and looks at every function whose name does not end in
 Mmx or Sse2 (the vector variants, and their helpers named likewise): none of
-them may touch an MMX or XMM register or run EMMS, so the library loads and
-runs its defaults on a processor with neither.
+them may touch an MMX or XMM register, run EMMS, or use the conditional moves
+and flag-setting x87 compares that came after the i486, so the library loads
+and runs its defaults on a processor with none of them.
 """
 import re
 import subprocess
 import sys
 
 VECTOR = re.compile(r"(Mmx|Sse2)(@\d+)?$|Mmx[A-Z_]|Sse2[A-Z_]")
-FORBIDDEN = re.compile(r"%x?mm\d|\bemms\b|\bfemms\b")
+FORBIDDEN = re.compile(r"%x?mm\d|\bemms\b|\bfemms\b|\bcmov\w*|\bfu?comip?\b|\bfcmov\w*")
 
 
 def main():
@@ -34,7 +35,7 @@ def main():
         return 1
     for b in bad:
         print(b)
-    print(f"{seen} functions checked, {len(bad)} vector instructions outside vector variants")
+    print(f"{seen} functions checked, {len(bad)} vector or post-i486 instructions outside vector variants")
     return 1 if bad else 0
 
 
