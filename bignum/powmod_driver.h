@@ -291,6 +291,32 @@ int WindowWidth(uint32_t exponent_bits, int n, int table_limbs) {
   return width;
 }
 
+// Set bits among bits 0 to top of the exponent.
+inline int64_t SetBits(const uint32_t *exponent, int64_t top) {
+  int64_t count = 0;
+  for (int64_t word = 0; word <= top / 32; ++word) {
+    uint32_t bits = exponent[word];
+    if (word == top / 32 && top % 32 != 31) bits &= (uint32_t{2} << (top % 32)) - 1;
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0fu;
+    count += (bits * 0x01010101u) >> 24;
+  }
+  return count;
+}
+
+// The window width for the exponent's bits 0 to top: WindowWidth's, or 1 when
+// the exponent has so few set bits (65537 has two) that one multiplication
+// per set bit costs no more than the table's powers and the windows of the
+// wider width, about bits / (width + 1) of them.
+template <typename Limb>
+int ExponentWindowWidth(const uint32_t *exponent, int64_t top, int n, int table_limbs) {
+  const int width = WindowWidth<Limb>(static_cast<uint32_t>(top + 1), n, table_limbs);
+  if (width == 1) return 1;
+  const int64_t wide_cost = (top + 1) / (width + 1) + (int64_t{1} << (width - 1));
+  return SetBits(exponent, top) <= wide_cost ? 1 : width;
+}
+
 inline bool Bit(const uint32_t *exponent, int64_t k) {
   return ((exponent[k / 32] >> (k % 32)) & 1) != 0;
 }
@@ -336,7 +362,7 @@ template <typename K, typename Limb = typename K::Limb>
 void Exponentiate(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *exponent,
                   int64_t top, int table_limbs = Sizes<Limb>::kTableLimbs) {
   const int n = a.n;
-  const int width = WindowWidth<Limb>(static_cast<uint32_t>(top + 1), n, table_limbs);
+  const int width = ExponentWindowWidth<Limb>(exponent, top, n, table_limbs);
   const int entries = 1 << (width - 1);
   if (entries > 1) {
     Copy(acc, table, n);

@@ -135,6 +135,37 @@ TEST_P(PowModAgainstGmp, EvenModuliAtEveryPowerOfTwo) {
   }
 }
 
+// Exponents with few set bits (65537, powers of two, a handful of bits
+// spread over thousands), where one multiplication per set bit replaces the
+// window's table, and counts on both sides of where that choice turns.
+TEST_P(PowModAgainstGmp, SparseExponents) {
+  struct {
+    uint32_t top, set_bits;  // highest set bit, set bits in all
+  } const shapes[] = {
+      {0, 1},    {16, 2},     {31, 1},     {32, 2},     {64, 3},   {100, 30}, {100, 40},
+      {1023, 2}, {1023, 170}, {1023, 200}, {1023, 220}, {4000, 8}, {8191, 2},
+  };
+  uint32_t seed = 2500;
+  for (const auto &shape : shapes) {
+    for (uint32_t m_bits : {1024u, 8192u}) {
+      std::mt19937 random(seed++);
+      std::vector<uint32_t> e(shape.top / 32 + 1, 0);
+      e[shape.top / 32] |= uint32_t{1} << (shape.top % 32);
+      for (uint32_t set = 1; set < shape.set_bits;) {
+        const uint32_t bit = random() % shape.top;
+        if ((e[bit / 32] >> (bit % 32)) & 1) continue;
+        e[bit / 32] |= uint32_t{1} << (bit % 32);
+        ++set;
+      }
+      const PowModInputs in{RandomNumber(m_bits, seed, Parity::kOdd),
+                            RandomNumber(m_bits - 1, seed + 1), e, shape.top + 1};
+      ExpectAgrees(in, "modulus " + std::to_string(m_bits) + " bits, exponent to bit " +
+                           std::to_string(shape.top) + " with " + std::to_string(shape.set_bits) +
+                           " set");
+    }
+  }
+}
+
 // Numbers made of long runs of all-ones and all-zero limbs: quotient limbs
 // of B - 1, estimates that overshoot, carries across the whole number.
 TEST_P(PowModAgainstGmp, StructuredModuliAndBases) {
