@@ -1,8 +1,9 @@
 // One pass over the mask words. A word with every bit set selects all its 32
-// bytes, so a run of such words is compared as one block; a word with no bit
-// set is passed over; in any other word only the set bits are visited,
-// lowest first, so an unselected byte of either block is never read. The
-// last word is never taken whole when the length ends inside it.
+// bytes, so a run of such words is compared block by block as the words are
+// read; a word with no bit set is passed over; in any other word only the set
+// bits are visited, lowest first, so an unselected byte of either block is
+// never read. The last word is never taken whole when the length ends inside
+// it.
 //
 // Natively the blocks are compared with SSE2, which every x86-64 processor
 // has; the DLL compares them in 32-bit words.
@@ -24,30 +25,34 @@ inline uint32_t LoadMaskWord(const uint32_t *mask, uint32_t word) {
 }
 
 #if defined(__x86_64__)
-inline __m128i Diff16(const uint8_t *a, const uint8_t *b, uint32_t at) {
-  return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at)),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at)));
+// Whether the 16 bytes at `at` are the same in both blocks.
+inline __m128i Same16(const uint8_t *a, const uint8_t *b, uint32_t at) {
+  return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at)));
 }
-inline bool IsZero(__m128i x) {
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) == 0xFFFF;
+inline bool Equal64(const uint8_t *a, const uint8_t *b, uint32_t at) {
+  const __m128i same = _mm_and_si128(_mm_and_si128(Same16(a, b, at), Same16(a, b, at + 16)),
+                                     _mm_and_si128(Same16(a, b, at + 32), Same16(a, b, at + 48)));
+  return _mm_movemask_epi8(same) == 0xFFFF;
 }
 #endif
 
-// `words` whole mask words' worth of bytes, all selected.
-inline bool BlocksEqual(const uint8_t *a, const uint8_t *b, uint32_t words) {
-  uint32_t at = 0;
-  const uint32_t bytes = 32 * words;
+// Compares the run of all-set mask words that starts at byte `at`, below
+// `whole`, as it reads them: natively two words' 64 bytes a step, then one
+// word's 32. Gives where the run ends, or 0 when a byte differs.
+inline uint32_t CompareRun(const uint8_t *a, const uint8_t *b, const uint32_t *mask, uint32_t at,
+                           uint32_t whole) {
 #if defined(__x86_64__)
-  for (; bytes - at >= 64; at += 64) {
-    const __m128i diff = _mm_or_si128(_mm_or_si128(Diff16(a, b, at), Diff16(a, b, at + 16)),
-                                      _mm_or_si128(Diff16(a, b, at + 32), Diff16(a, b, at + 48)));
-    if (!IsZero(diff)) return false;
+  for (; whole - at >= 64 &&
+         LoadPiece<uint64_t>(reinterpret_cast<const uint8_t *>(mask + at / 32)) == ~uint64_t{0};
+       at += 64) {
+    if (!Equal64(a, b, at)) return 0;
   }
 #endif
-  for (; at < bytes; at += 32) {
-    if (Diff32Bytes(a, b, at) != 0) return false;
+  for (; at < whole && LoadMaskWord(mask, at / 32) == kAllSet; at += 32) {
+    if (Diff32Bytes(a, b, at) != 0) return 0;
   }
-  return true;
+  return at;
 }
 
 // The number of the lowest set bit of `bits`, which is not zero, as an
@@ -117,10 +122,8 @@ extern "C" uint32_t QUORLIN_STDCALL Function08(const void *first, const void *se
       at += 32;
       continue;
     }
-    uint32_t end = at + 32;
-    while (end < whole && LoadMaskWord(mask, end / 32) == kAllSet) end += 32;
-    if (!BlocksEqual(a + at, b + at, (end - at) / 32)) return 0;
-    at = end;
+    at = CompareRun(a, b, mask, at, whole);
+    if (at == 0) return 0;
   }
   if (length % 32 != 0) {
     // The last word's bits at or beyond length select nothing.

@@ -4,7 +4,9 @@
 // moves hold the units at both ends from the start and store 128-byte steps
 // aligned on the destination in between, walking away from the bytes a store
 // could still clobber: upward when the destination lies below the source or
-// clear of it, downward when it begins inside it.
+// clear of it, downward when it begins inside it. Long upward moves whose
+// source and destination share their offset in a cache line go to a string
+// move instead; very long ones apart from each other stream their stores.
 #include <immintrin.h>
 
 #include "memory/move.h"
@@ -33,9 +35,18 @@ QUORLIN_ALWAYS_INLINE void StoreStreaming(uint8_t *p, Vec v) {
   _mm256_stream_si256(reinterpret_cast<Vec *>(p), v);
 }
 
-// Above this, with the ranges apart, stores go around the caches: the
-// destination would only push the working set out of them.
-constexpr uint32_t kStreamingFrom = 4u << 20;
+// From this size a string move is faster than the vector steps when source
+// and destination share their offset in a cache line: the processor then
+// moves whole lines. Below it the string move's start-up costs more than the
+// steps.
+constexpr uint32_t kStringMoveFrom = 32u << 10;
+
+// Above this, with the ranges apart and not sharing their line offset,
+// stores go around the caches: source and destination together fill the
+// last-level cache (32 MiB on the processor measured), so the destination
+// would only push the working set out of it. Below it streaming costs more
+// than it saves.
+constexpr uint32_t kStreamingFrom = 16u << 20;
 
 QUORLIN_ALWAYS_INLINE void Move9To32(const uint8_t *s, uint8_t *d, uint32_t n) {
   if (n <= 16) {
@@ -74,6 +85,13 @@ QUORLIN_ALWAYS_INLINE void Move33To256(const uint8_t *s, uint8_t *d, uint32_t n)
     Store(d + n - 64, v6);
     Store(d + n - 32, v7);
   }
+}
+
+// An upward byte string move: the direction flag is clear at every call, so
+// each byte is read before any store below it can overwrite it.
+QUORLIN_ALWAYS_INLINE void MoveString(const uint8_t *s, uint8_t *d, uint32_t n) {
+  size_t left = n;
+  asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(left) : : "memory");
 }
 
 // The first unit and the last four are held; the steps start at the first
@@ -133,6 +151,10 @@ extern "C" void QUORLIN_REGCALL MoveAvx2(const void *source, void *destination, 
   if (n <= 256) return Move33To256(s, d, n);
   const uintptr_t apart = reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s);
   if (apart < n) return MoveDownward(s, d, n);  // the destination begins inside the source
+  // An upward move from here on: the destination lies below the source or clear of it.
+  const bool same_line_offset =
+      ((reinterpret_cast<uintptr_t>(s) ^ reinterpret_cast<uintptr_t>(d)) & 63) == 0;
+  if (n >= kStringMoveFrom && same_line_offset) return MoveString(s, d, n);
   const uintptr_t back = reinterpret_cast<uintptr_t>(s) - reinterpret_cast<uintptr_t>(d);
   if (n >= kStreamingFrom && back >= n) {
     MoveUpward<StoreStreaming>(s, d, n);

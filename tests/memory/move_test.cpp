@@ -162,27 +162,54 @@ TEST_P(Move, TouchesNothingOutsideTheRangesAtEveryAlignment) {
   }
 }
 
-// Large moves, where the AVX2 move streams its stores past the caches when
-// the ranges are apart and keeps them cached when they overlap.
-TEST_P(Move, LargeMovesApartAndOverlapping) {
-  constexpr uint32_t kCount = (5u << 20) + 37;
+// Large moves on each of the AVX2 move's long paths: a string move when
+// source and destination share their offset in a cache line (from 32 KiB),
+// streamed stores when they are apart and do not (from 16 MiB), cached
+// vector steps otherwise, each just above its size and with offsets that
+// select it or not.
+struct LargeApart {
+  uint32_t count;
+  size_t source_offset, destination_offset;
+};
+constexpr LargeApart kLargeApart[] = {
+    {(32u << 10) + 37, 0, 0}, {(32u << 10) + 37, 13, 13}, {(32u << 10) + 37, 13, 16},
+    {(5u << 20) + 37, 0, 3},  {(5u << 20) + 37, 13, 13},  {(16u << 20) + 37, 0, 3},
+    {(16u << 20) + 37, 5, 5},
+};
+
+TEST_P(Move, LargeMovesApart) {
+  for (const LargeApart &c : kLargeApart) {
+    const std::vector<uint8_t> content = RandomBytes(c.count, c.count);
+    GuardedBuffer source(c.count, c.source_offset), destination(c.count, c.destination_offset);
+    std::memcpy(source.data(), content.data(), c.count);
+    Call(source.data(), destination.data(), c.count);
+    ASSERT_EQ(std::memcmp(destination.data(), content.data(), c.count), 0)
+        << "n=" << c.count << " offsets " << c.source_offset << ", " << c.destination_offset;
+    ASSERT_TRUE(destination.GuardsIntact()) << "n=" << c.count;
+    ASSERT_TRUE(source.GuardsIntact()) << "n=" << c.count;
+  }
+}
+
+// Overlapping large moves: the destination below the source by a multiple
+// of the line size takes the string move, by other distances the upward
+// steps; above it, the downward steps.
+TEST_P(Move, LargeMovesOverlapping) {
+  const uint32_t kCounts[] = {(32u << 10) + 37, (5u << 20) + 37};
+  const int kShifts[] = {-128, -64, -100, 64, 77};
   constexpr int kMargin = 128;
-  const std::vector<uint8_t> content = RandomBytes(kCount + 2 * kMargin, 5);
-  for (size_t align : {0, 13}) {
-    GuardedBuffer source(kCount, align), destination(kCount, align + 3);
-    std::memcpy(source.data(), content.data(), kCount);
-    Call(source.data(), destination.data(), kCount);
-    ASSERT_EQ(std::memcmp(destination.data(), content.data(), kCount), 0) << "apart";
-    ASSERT_TRUE(destination.GuardsIntact());
-    for (int shift : {-100, 77}) {
-      GuardedBuffer buffer(content.size(), align);
-      std::memcpy(buffer.data(), content.data(), buffer.size());
-      std::vector<uint8_t> expected = content;
-      std::memmove(expected.data() + kMargin + shift, content.data() + kMargin, kCount);
-      Call(buffer.data() + kMargin, buffer.data() + kMargin + shift, kCount);
-      ASSERT_EQ(std::memcmp(buffer.data(), expected.data(), buffer.size()), 0)
-          << "shift " << shift << " alignment " << align;
-      ASSERT_TRUE(buffer.GuardsIntact());
+  for (uint32_t n : kCounts) {
+    const std::vector<uint8_t> content = RandomBytes(n + 2 * kMargin, n);
+    for (int shift : kShifts) {
+      for (size_t align : {0, 13}) {
+        GuardedBuffer buffer(content.size(), align);
+        std::memcpy(buffer.data(), content.data(), buffer.size());
+        std::vector<uint8_t> expected = content;
+        std::memmove(expected.data() + kMargin + shift, content.data() + kMargin, n);
+        Call(buffer.data() + kMargin, buffer.data() + kMargin + shift, n);
+        ASSERT_EQ(std::memcmp(buffer.data(), expected.data(), buffer.size()), 0)
+            << "n=" << n << " shift " << shift << " alignment " << align;
+        ASSERT_TRUE(buffer.GuardsIntact()) << "n=" << n << " shift " << shift;
+      }
     }
   }
 }
