@@ -23,6 +23,10 @@ void QUORLIN_REGCALL TwoLaneCrc(uint32_t *running, const void *data, uint32_t co
  * build only. Short counts go to TwoLaneCrc. */
 void QUORLIN_REGCALL TwoLaneCrcClmul(uint32_t *running, const void *data, uint32_t count);
 
+/* The same on 256-bit registers (VPCLMULQDQ, AVX2, and what TwoLaneCrcClmul
+ * needs); native build only. Short counts go to TwoLaneCrcClmul. */
+void QUORLIN_REGCALL TwoLaneCrcVclmul(uint32_t *running, const void *data, uint32_t count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,2 +1,3 @@
 quorlin_sources(SCALAR checksum/crc_table.c checksum/two_lane_crc.cpp
-                CLMUL checksum/two_lane_crc_clmul.cpp)
+                CLMUL checksum/two_lane_crc_clmul.cpp
+                VCLMUL checksum/two_lane_crc_vclmul.cpp)

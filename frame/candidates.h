@@ -19,8 +19,9 @@ enum Variant {
   kVariantMmx = 1,
   kVariantSse2 = 2,
   kVariantAvx2 = 3,
-  kVariantClmul = 4, /* PCLMULQDQ with the SSSE3 and SSE4.1 shuffles */
-  kVariantAdx = 5,   /* MULX, ADCX and ADOX */
+  kVariantClmul = 4,  /* PCLMULQDQ with the SSSE3 and SSE4.1 shuffles */
+  kVariantAdx = 5,    /* MULX, ADCX and ADOX */
+  kVariantVclmul = 6, /* VPCLMULQDQ on 256-bit registers, with AVX2 */
   kVariantCount
 };
 
@@ -32,9 +33,10 @@ enum Needs {
   kNeedsMmx = 1,
   kNeedsPrefetch = 2,
   kNeedsSse2 = 4,
-  kNeedsAvx2 = 8,   /* the CPUID bit and the operating system's YMM state */
-  kNeedsClmul = 16, /* PCLMULQDQ, SSSE3 and SSE4.1 */
-  kNeedsAdx = 32,   /* BMI2 (MULX) and ADX (ADCX, ADOX) */
+  kNeedsAvx2 = 8,    /* the CPUID bit and the operating system's YMM state */
+  kNeedsClmul = 16,  /* PCLMULQDQ, SSSE3 and SSE4.1 */
+  kNeedsAdx = 32,    /* BMI2 (MULX) and ADX (ADCX, ADOX) */
+  kNeedsVclmul = 64, /* VPCLMULQDQ: the CPUID bit and the operating system's YMM state */
 };
 
 /* Candidates only the native build has: their files are compiled with

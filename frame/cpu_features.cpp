@@ -33,6 +33,8 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
     f.avx2 = f.ymm_state && Bit(leaf7.ebx, 5);
     f.bmi2 = Bit(leaf7.ebx, 8);
     f.adx = Bit(leaf7.ebx, 19);
+    // Its 256-bit form, the one used here, keeps YMM registers as AVX2 does.
+    f.vpclmulqdq = f.ymm_state && Bit(leaf7.ecx, 10);
   }
   if (platform->cpuid(0x80000000u, 0).eax > 0x80000000u) {
     f.extended_leaf = 1;
@@ -52,5 +54,6 @@ extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint8_t needs) {
   if ((needs & kNeedsAvx2) && !f->avx2) return 0;
   if ((needs & kNeedsClmul) && !(f->pclmul && f->ssse3 && f->sse41)) return 0;
   if ((needs & kNeedsAdx) && !(f->bmi2 && f->adx)) return 0;
+  if ((needs & kNeedsVclmul) && !f->vpclmulqdq) return 0;
   return 1;
 }

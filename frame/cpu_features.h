@@ -23,6 +23,7 @@ typedef struct CpuFeatures {
   uint8_t avx2;          /* leaf 7 EBX bit 5, usable only with ymm_state */
   uint8_t bmi2;          /* leaf 7 EBX bit 8 */
   uint8_t adx;           /* leaf 7 EBX bit 19 */
+  uint8_t vpclmulqdq;    /* leaf 7 ECX bit 10, usable only with ymm_state */
   uint8_t cpuid;         /* the EFLAGS ID bit toggles; all else is 0 without it */
   uint8_t extended_leaf; /* leaf 0x80000000 reports leaves above itself */
   uint8_t ymm_state;     /* OSXSAVE and AVX, and XCR0 enables the SSE and YMM state */

@@ -14,6 +14,7 @@
 #define DEFAULT_Avx2(slot, routine)
 #define DEFAULT_Clmul(slot, routine)
 #define DEFAULT_Adx(slot, routine)
+#define DEFAULT_Vclmul(slot, routine)
 Routine DispatchTable[kSlotCount] = {
 #include "frame/candidates.inc"
 };

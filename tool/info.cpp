@@ -15,7 +15,8 @@ const char *const kSlotNames[] = {"Function03 crc",       "Function01 search", "
 // Indexed by QuorlinOperation - QUORLIN_XOR.
 const char *const kOperations[] = {"xor", "add", "sub", "rol", "ror", "neg", "not", "inc", "dec"};
 const int kWidths[] = {1, 2, 4, 8};
-const char *const kVariantNames[kVariantCount] = {"scalar", "mmx", "sse2", "avx2", "clmul", "adx"};
+const char *const kVariantNames[kVariantCount] = {"scalar", "mmx", "sse2",  "avx2",
+                                                  "clmul",  "adx", "vclmul"};
 
 std::string SlotName(int slot) {
   if (slot < kSlotTransform) return kSlotNames[slot];
@@ -38,7 +39,8 @@ void PrintFeatures(const CpuFeatures &f) {
                      {"ymm-state", f.ymm_state},
                      {"avx2", f.avx2},
                      {"bmi2", f.bmi2},
-                     {"adx", f.adx}};
+                     {"adx", f.adx},
+                     {"vpclmulqdq", f.vpclmulqdq}};
   std::printf("processor:");
   for (const Flag &flag : flags) std::printf(" %s%s", flag.present ? "+" : "-", flag.name);
   std::printf("\n");

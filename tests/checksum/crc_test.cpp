@@ -80,10 +80,11 @@ TEST_P(Crc, GivesTheWorkedValues) {
 constexpr uint32_t kStarts[] = {0, 0xFFFFFFFF, 0x80000000, 0x9E3779B9};
 
 // Each lane against its own bitwise model, over sizes that end on either
-// lane and cross every block a candidate works in, at every alignment
-// within 64 bytes; only the 4 bytes of the running value are written.
+// lane and cross every block a candidate works in (past a second round of
+// the widest, 256 bytes), at every alignment within 64 bytes; only the 4
+// bytes of the running value are written.
 TEST_P(Crc, MatchesTheBitwiseLanes) {
-  for (uint32_t n = 0; n <= 300; ++n) {
+  for (uint32_t n = 0; n <= 600; ++n) {
     const std::vector<uint8_t> bytes = RandomBytes(n, n + 1);
     for (uint32_t start : kStarts) {
       const uint32_t expected = TwoLaneModel(start, bytes.data(), n);

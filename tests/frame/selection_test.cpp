@@ -31,7 +31,9 @@ constexpr uint8_t kXorW = QUORLIN_TRANSFORM_SLOT(1, QUORLIN_XOR);
 // Grouped by slot, simpler rows first, as the real list is.
 constexpr FakeRow kRows[] = {
     {kSlotCrc, kVariantScalar, kNeedsNothing, 9},
-    {kSlotCrc, kVariantClmul, kNeedsClmul, 2},  // fastest where it runs
+    {kSlotCrc, kVariantClmul, kNeedsClmul, 2},
+    {kSlotCrc, kVariantVclmul, kNeedsVclmul | kNeedsAvx2 | kNeedsClmul,
+     1},  // fastest where it runs
     {kSlotSearch, kVariantScalar, kNeedsNothing, 4},
     {kSlotSearch, kVariantSse2, kNeedsSse2, 2},
     {kSlotSearch, kVariantAvx2, kNeedsAvx2, 2},  // ties SSE2: the earlier row stays
@@ -60,6 +62,7 @@ struct Processor {
   uint64_t xcr0;
   // What the native rule leaves in each listed slot.
   std::map<uint8_t, uint8_t> native;
+  uint32_t leaf7_ecx = 0;
 };
 
 void PrintTo(const Processor &p, std::ostream *os) { *os << p.name; }
@@ -88,7 +91,7 @@ CpuidRegisters SimCpuid(uint32_t leaf, uint32_t subleaf) {
   CpuidRegisters r = {};
   if (leaf == 0) r.eax = sim.processor->leaf0_eax;
   if (leaf == 1) r.ecx = sim.processor->leaf1_ecx, r.edx = sim.processor->leaf1_edx;
-  if (leaf == 7 && subleaf == 0) r.ebx = sim.processor->leaf7_ebx;
+  if (leaf == 7 && subleaf == 0) r.ebx = sim.processor->leaf7_ebx, r.ecx = sim.processor->leaf7_ecx;
   if (leaf == 0x80000000u) r.eax = 0x80000008u;
   if (leaf == 0x80000001u) r.edx = sim.processor->extended_edx;
   return r;
@@ -184,6 +187,7 @@ constexpr uint32_t kBaseEdx = (1u << 23) | (1u << 25) | (1u << 26);
 constexpr uint32_t kClmulEcx = (1u << 1) | (1u << 9) | (1u << 19);
 constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;
 constexpr uint32_t kAvx2 = 1u << 5, kBmi2 = 1u << 8, kAdx = 1u << 19;
+constexpr uint32_t kVpclmulqdq = 1u << 10;  // leaf 7 ECX
 constexpr uint32_t k3dNow = 1u << 31;
 
 const std::map<uint8_t, uint8_t> kWithoutAvx2 = {
@@ -202,19 +206,28 @@ const Processor kProcessors[] = {
     {"Avx2ClmulAdx", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
      With(kWithoutAvx2,
           {{kSlotNormalize, kVariantAvx2}, {kSlotMove, kVariantAvx2}, {kRolD, kVariantAvx2}})},
-    // The processor has AVX2, but the system saves no YMM state.
+    // The processor has AVX2 and VPCLMULQDQ, but the system saves no YMM state.
     {"Avx2BitWithoutYmmState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 3,
-     kWithoutAvx2},
+     kWithoutAvx2, kVpclmulqdq},
     {"Avx2BitWithYmmButNoSseState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx,
-     0, 5, kWithoutAvx2},
+     0, 5, kWithoutAvx2, kVpclmulqdq},
     // Without OSXSAVE, XGETBV itself would fault.
     {"Avx2BitWithoutOsxsave", 7, kClmulEcx | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
-     kWithoutAvx2},
+     kWithoutAvx2, kVpclmulqdq},
     {"Avx2BitWithoutAvx", 7, kClmulEcx | kOsxsave, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
-     kWithoutAvx2},
+     kWithoutAvx2, kVpclmulqdq},
     // Leaf 7 lies past the highest basic leaf: its answer is not leaf 7's.
     {"Leaf7PastTheHighest", 6, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
-     With(kWithoutAvx2, {{kSlotPowMod, kVariantScalar}})},
+     With(kWithoutAvx2, {{kSlotPowMod, kVariantScalar}}), kVpclmulqdq},
+    {"Avx2VpclmulqdqClmulAdx", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
+     With(kWithoutAvx2, {{kSlotCrc, kVariantVclmul},
+                         {kSlotNormalize, kVariantAvx2},
+                         {kSlotMove, kVariantAvx2},
+                         {kRolD, kVariantAvx2}}),
+     kVpclmulqdq},
+    // The 256-bit multiplications without AVX2's shuffles are of no use.
+    {"VpclmulqdqBitWithoutAvx2", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kBmi2 | kAdx, 0, 7,
+     kWithoutAvx2, kVpclmulqdq},
     {"Sse2Only", 7, 0, kBaseEdx, 0, 0, 7,
      With(kWithoutAvx2, {{kSlotCrc, kVariantScalar}, {kSlotPowMod, kVariantScalar}})},
 };
@@ -310,7 +323,8 @@ TEST(ThreeDNowRule, TimesNoNativeOnlyJobOrVariant) {
                                kAvx2 | kBmi2 | kAdx,
                                k3dNow,
                                7,
-                               {}};
+                               {},
+                               kVpclmulqdq};
   sim = Simulation();
   sim.processor = &processor;
   Routine table[kSlotCount] = {};
