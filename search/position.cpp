@@ -144,8 +144,61 @@ int32_t ScanByWords(const uint8_t *string, int32_t n, const uint8_t *pattern, in
   return PositionOf(FindFrom<kSingleCharacter>(SoughtOf(pattern, m), string, end, end), string);
 }
 
+// Patterns of kPairedLength characters or more, in strings of kPairedStarts
+// window starts or more, are sought by their pairs of characters: for fewer,
+// building the table costs more than the samples save.
+constexpr int32_t kPairedLength = 8, kPairedStarts = 512;
+
+// The table holds the pattern's first pairs, at most this many.
+constexpr int32_t kMostPairs = 16;
+
+// Bit 0: whether the characters at `at` and one further on may be one of the
+// pairs in the table, 32 x 32 bits by their low five bits (bit a & 31 of
+// entry b & 31 for the pair a, b). The letters of either case are distinct in
+// those bits; other characters share them.
+uint32_t PairBits(const uint32_t *pairs, const uint8_t *at) {
+  return pairs[at[1] & 31] >> (at[0] & 31);
+}
+
+// Window scans allowed beyond one per 64 bytes of the string sampled: more
+// often than that they cost more than the samples save.
+constexpr int32_t kScanAllowance = 4;
+
+// A window that matches holds the pattern's pair of characters j, j + 1 at
+// its own start plus j. With the pattern's first `stride` pairs in the table,
+// every window that starts from `from` to from + stride - 1 holds one of them
+// at from + stride - 1, so none of these can match unless the two characters
+// there are a pair of the table. One pair is sampled per `stride` starts, two
+// per test, and the windows of a sample found in the table are scanned by
+// words. Text that holds the pattern's pairs everywhere is scanned by words
+// from where the scans grow too frequent.
+int32_t ScanByPairs(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
+  const int32_t stride = m - 1 < kMostPairs ? m - 1 : kMostPairs;
+  uint32_t pairs[32] = {};
+  for (int32_t k = 0; k < stride; ++k) pairs[pattern[k + 1] & 31] |= 1u << (pattern[k] & 31);
+  const Sought sought = SoughtOf(pattern, m);
+  const uint8_t *const end = string + (n - m + 1);
+  int32_t scans = 0;
+  for (const uint8_t *from = string; from < end; from += stride) {
+    if (end - from > stride &&
+        ((PairBits(pairs, from + stride - 1) | PairBits(pairs, from + 2 * stride - 1)) & 1) == 0) {
+      from += stride;
+      continue;
+    }
+    if ((PairBits(pairs, from + stride - 1) & 1) == 0) continue;
+    const uint8_t *const to = end - from > stride ? from + stride : end;
+    const uint8_t *const found = FindFrom<false>(sought, from, to, end);
+    if (found != nullptr) return PositionOf(found, string);
+    if (++scans > kScanAllowance + static_cast<int32_t>((from - string) / 64)) {
+      return PositionOf(FindFrom<false>(sought, to, end, end), string);
+    }
+  }
+  return 0;
+}
+
 int32_t Position(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
   if (m == 1) return ScanByWords<true>(string, n, pattern, m);
+  if (m >= kPairedLength && n - m + 1 >= kPairedStarts) return ScanByPairs(string, n, pattern, m);
   return ScanByWords<false>(string, n, pattern, m);
 }
 
