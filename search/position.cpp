@@ -36,76 +36,169 @@ T LoadAt(const uint8_t *at) {
   return value;
 }
 
-// Two characters per compare, from the window's start. The units stop short
-// of the last character for odd lengths and take it once more for even ones,
-// so no load reaches past the window or the pattern.
-bool WindowEqual(const uint8_t *window, const uint8_t *pattern, int32_t m) {
-  for (int32_t k = 0; k < m - 1; k += 2) {
-    if (LoadAt<uint16_t>(window + k) != LoadAt<uint16_t>(pattern + k)) return false;
+// Whether the window's characters 1 to m - 2 are the pattern's, once its
+// first and last are known to be: four at a time, the last four ending just
+// before the last character (overlapping the ones before), so nothing outside
+// the window or the pattern is read.
+bool InnerEqual(const uint8_t *window, const uint8_t *pattern, int32_t m) {
+  const int32_t end = m - 1;
+  if (end - 1 < 4) {
+    for (int32_t k = 1; k < end; ++k) {
+      if (window[k] != pattern[k]) return false;
+    }
+    return true;
   }
-  return true;
+  for (int32_t k = 1; k < end - 4; k += 4) {
+    if (LoadAt<uint32_t>(window + k) != LoadAt<uint32_t>(pattern + k)) return false;
+  }
+  return LoadAt<uint32_t>(window + end - 4) == LoadAt<uint32_t>(pattern + end - 4);
+}
+
+enum : uint32_t { kLowBits = 0x01010101u, kHighBits = 0x80808080u };
+
+// The pattern, with its first and last characters in every byte of a word.
+struct Sought {
+  const uint8_t *pattern;
+  int32_t m;
+  uint32_t firsts, lasts;
+};
+
+Sought SoughtOf(const uint8_t *pattern, int32_t m) {
+  return {pattern, m, pattern[0] * kLowBits, pattern[m - 1] * kLowBits};
+}
+
+// A byte per window of the four that start at `at`, zero only where the
+// window's first character is the pattern's and so is its last, m - 1
+// further on. A single character has no last one to compare.
+template <bool kSingleCharacter>
+uint32_t Differences(const Sought &sought, const uint8_t *at) {
+  const uint32_t firsts = LoadAt<uint32_t>(at) ^ sought.firsts;
+  if (kSingleCharacter) return firsts;
+  return firsts | (LoadAt<uint32_t>(at + sought.m - 1) ^ sought.lasts);
 }
 
 // The top bit of every byte of x that is zero. The lowest flag always marks a
-// zero byte; a flag above it may come from the borrow alone, which the
-// caller's full compare rejects.
-uint32_t ZeroBytes(uint32_t x) { return (x - 0x01010101u) & ~x & 0x80808080u; }
+// zero byte; a flag above it may come from the borrow alone.
+uint32_t ZeroBytes(uint32_t x) { return (x - kLowBits) & ~x & kHighBits; }
 
-// Flags of the window starts among the four at `at` whose first character is
-// the pattern's (in every byte of firsts) and whose last character, m - 1
-// further on, is its last (lasts): a byte of the or-ed differences is zero
-// only where both agree.
-template <bool kSingleCharacter>
-uint32_t Candidates(const uint8_t *at, int32_t m, uint32_t firsts, uint32_t lasts) {
-  if (kSingleCharacter) return ZeroBytes(LoadAt<uint32_t>(at) ^ firsts);
-  return ZeroBytes((LoadAt<uint32_t>(at) ^ firsts) | (LoadAt<uint32_t>(at + m - 1) ^ lasts));
-}
+// Within kHighBits, a flag for every byte of x that is zero, but also for a
+// byte 0x80 and for bytes above a zero one. One operation fewer than
+// ZeroBytes, for the test whether there is any: the bits outside kHighBits
+// are noise, so that several words are or-ed and masked once.
+uint32_t ZeroOr80Bytes(uint32_t x) { return (x - kLowBits) ^ x; }
 
-// Window starts s from 0 to n - m, eight at a time while the
-// words that hold their last characters lie within the string: per four
-// starts one word of first characters at s and one of last characters at
-// s + m - 1, compared with the two characters in every byte. Whatever is left
-// goes one start at a time. A single character needs no compare beyond the
-// scan, hence the variant of its own.
+// The first window that holds the pattern among the starts from `at` on, or
+// null: every start before `to` is looked at, and those after it up to three
+// more (never one at `end`, one past the string's last start). Sixteen starts
+// per step with one test of their four words together; a step with a flag
+// goes over its starts again a word at a time, from each word's lowest flag,
+// which is exact, to just after it. The starts that no word holds whole
+// before `end` go one at a time.
 template <bool kSingleCharacter>
-int32_t ScanByWords(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
-  const uint8_t first = pattern[0], last = pattern[m - 1];
-  const uint32_t firsts = first * 0x01010101u, lasts = last * 0x01010101u;
-  const int32_t starts = n - m + 1;
-  // A flag may be false (see ZeroBytes): the first and last characters are
-  // compared again.
-  const auto matches_at = [&](int32_t s) {
-    return string[s] == first &&
-           (kSingleCharacter || (string[s + m - 1] == last && WindowEqual(string + s, pattern, m)));
-  };
-  int32_t s = 0;
-  if (starts >= 8) {
-    // By address, which leaves the 32-bit target one more register.
-    const uint8_t *at = string;
-    const uint8_t *const final_step = string + (starts - 8);
-    while (at <= final_step) {
-      const uint32_t low = Candidates<kSingleCharacter>(at, m, firsts, lasts);
-      const uint32_t high = Candidates<kSingleCharacter>(at + 4, m, firsts, lasts);
-      if ((low | high) == 0) {
-        at += 8;
+const uint8_t *FindFrom(const Sought &sought, const uint8_t *at, const uint8_t *to,
+                        const uint8_t *end) {
+  while (at < to && end - at >= 4) {
+    const uint8_t *step_end = to;
+    if (to - at >= 16) {
+      const uint32_t any = (ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at)) |
+                            ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 4)) |
+                            ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 8)) |
+                            ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 12))) &
+                           kHighBits;
+      if (__builtin_expect(any == 0, 1)) {
+        at += 16;
         continue;
       }
-      at += low != 0 ? __builtin_ctz(low) / 8 : 4 + __builtin_ctz(high) / 8;
-      if (matches_at(static_cast<int32_t>(at - string))) {
-        return static_cast<int32_t>(at - string) + 1;
+      step_end = at + 16;
+    }
+    while (at < step_end && end - at >= 4) {
+      const uint32_t flags = ZeroBytes(Differences<kSingleCharacter>(sought, at));
+      if (flags == 0) {
+        at += 4;
+        continue;
       }
+      at += __builtin_ctz(flags) / 8;
+      if (kSingleCharacter || InnerEqual(at, sought.pattern, sought.m)) return at;
       ++at;
     }
-    s = static_cast<int32_t>(at - string);
   }
-  for (; s < starts; ++s) {
-    if (matches_at(s)) return s + 1;
+  const uint8_t first = sought.pattern[0], last = sought.pattern[sought.m - 1];
+  for (; at < to; ++at) {
+    if (at[0] == first && (kSingleCharacter || (at[sought.m - 1] == last &&
+                                                InnerEqual(at, sought.pattern, sought.m)))) {
+      return at;
+    }
+  }
+  return nullptr;
+}
+
+// 1-based, 0 for none.
+int32_t PositionOf(const uint8_t *window, const uint8_t *string) {
+  return window == nullptr ? 0 : static_cast<int32_t>(window - string) + 1;
+}
+
+// Every window start s from 0 to n - m, by words.
+template <bool kSingleCharacter>
+int32_t ScanByWords(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
+  const uint8_t *const end = string + (n - m + 1);
+  return PositionOf(FindFrom<kSingleCharacter>(SoughtOf(pattern, m), string, end, end), string);
+}
+
+// Patterns of kPairedLength characters or more, in strings of kPairedStarts
+// window starts or more, are sought by their pairs of characters: for fewer,
+// building the table costs more than the samples save.
+constexpr int32_t kPairedLength = 8, kPairedStarts = 512;
+
+// The table holds the pattern's first pairs, at most this many.
+constexpr int32_t kMostPairs = 16;
+
+// Bit 0: whether the characters at `at` and one further on may be one of the
+// pairs in the table, 32 x 32 bits by their low five bits (bit a & 31 of
+// entry b & 31 for the pair a, b). The letters of either case are distinct in
+// those bits; other characters share them.
+uint32_t PairBits(const uint32_t *pairs, const uint8_t *at) {
+  return pairs[at[1] & 31] >> (at[0] & 31);
+}
+
+// Window scans allowed beyond one per 64 bytes of the string sampled: more
+// often than that they cost more than the samples save.
+constexpr int32_t kScanAllowance = 4;
+
+// A window that matches holds the pattern's pair of characters j, j + 1 at
+// its own start plus j. With the pattern's first `stride` pairs in the table,
+// every window that starts from `from` to from + stride - 1 holds one of them
+// at from + stride - 1, so none of these can match unless the two characters
+// there are a pair of the table. One pair is sampled per `stride` starts, two
+// per test, and the windows of a sample found in the table are scanned by
+// words. Text that holds the pattern's pairs everywhere is scanned by words
+// from where the scans grow too frequent.
+int32_t ScanByPairs(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
+  const int32_t stride = m - 1 < kMostPairs ? m - 1 : kMostPairs;
+  uint32_t pairs[32] = {};
+  for (int32_t k = 0; k < stride; ++k) pairs[pattern[k + 1] & 31] |= 1u << (pattern[k] & 31);
+  const Sought sought = SoughtOf(pattern, m);
+  const uint8_t *const end = string + (n - m + 1);
+  int32_t scans = 0;
+  for (const uint8_t *from = string; from < end; from += stride) {
+    if (end - from > stride &&
+        ((PairBits(pairs, from + stride - 1) | PairBits(pairs, from + 2 * stride - 1)) & 1) == 0) {
+      from += stride;
+      continue;
+    }
+    if ((PairBits(pairs, from + stride - 1) & 1) == 0) continue;
+    const uint8_t *const to = end - from > stride ? from + stride : end;
+    const uint8_t *const found = FindFrom<false>(sought, from, to, end);
+    if (found != nullptr) return PositionOf(found, string);
+    if (++scans > kScanAllowance + static_cast<int32_t>((from - string) / 64)) {
+      return PositionOf(FindFrom<false>(sought, to, end, end), string);
+    }
   }
   return 0;
 }
 
 int32_t Position(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
   if (m == 1) return ScanByWords<true>(string, n, pattern, m);
+  if (m >= kPairedLength && n - m + 1 >= kPairedStarts) return ScanByPairs(string, n, pattern, m);
   return ScanByWords<false>(string, n, pattern, m);
 }
 

@@ -180,6 +180,46 @@ TEST(Function09, MatchesOracleFencedAtEveryAlignment) {
   }
 }
 
+// Strings of 1200 characters, the pattern taken from every offset, and a
+// changed copy of it that is absent or found elsewhere. The texts: random
+// letters, where nearly every pair of characters rules windows out; random
+// bytes; letters mixed with twins that differ from them in the top bit only;
+// and "ab" repeated for the first half, then random letters, with patterns
+// in the second half that start with "abab", so that the first half's pairs
+// are nearly all the pattern's. The string and the pattern end at an
+// inaccessible page.
+TEST(Function09, MatchesOracleFromEveryOffsetOfLongText) {
+  FencedPages string_pages(4096), pattern_pages(4096);
+  std::mt19937 random(6);
+  const int32_t n = 1200;
+  const char twins[] = {'a', 'b', 'c', '\xE1', '\xE2', '\xE3'};
+  for (int kind = 0; kind < 4; ++kind) {
+    std::string text(n, 'a');
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t r = random();
+      if (kind == 0) text[i] = static_cast<char>('a' + r % 26);
+      if (kind == 1) text[i] = static_cast<char>(r);
+      if (kind == 2) text[i] = twins[r % 6];
+      if (kind == 3) text[i] = i < n / 2 ? "ab"[i % 2] : static_cast<char>('a' + r % 26);
+    }
+    for (int32_t m : {7, 8, 9, 16, 17, 33, 100}) {
+      for (int32_t from = 0; from <= n - m; ++from) {
+        std::string string = text;
+        if (kind == 3 && from >= n / 2) string.replace(from, m / 2, Repeated("ab", m / 2));
+        const uint8_t *s = PutPrefixed(string_pages.EndingAtFence(n + 4), string, n);
+        std::string pattern = string.substr(from, m);
+        for (bool changed : {false, true}) {
+          if (changed) pattern[from % m] ^= 0x10;
+          const uint8_t *p = PutPrefixed(pattern_pages.EndingAtFence(m + 4), pattern, m);
+          ASSERT_EQ(Function09(p, s), Oracle(pattern, string))
+              << "kind " << kind << ", " << m << " characters from " << from
+              << (changed ? ", changed" : "");
+        }
+      }
+    }
+  }
+}
+
 // A repeated unit with the pattern nearly matching everywhere: one byte of
 // the repetition changed near its start, middle or end, at the string's end
 // or absent. The string ends at an inaccessible page.
