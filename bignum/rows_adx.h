@@ -1,0 +1,135 @@
+// The row of the MULX candidate's products and reductions: r += a b for one
+// 64-bit limb b, with two carry chains in flight, CF for the high halves of
+// the products and OF for the running sum. Only the exponentiation's MULX
+// file calls it, after checking the processor; the tests and the benchmarks
+// include it to reach the row itself.
+//
+// Four products are formed before their sums, so that each sum finds its
+// product ready, and the operands are addressed from two pointers that move
+// by LEA: an index register in every load and store cost a fifth of a row of
+// 16 limbs on Zen 5. Nothing between the first and the last product may
+// touch CF or OF, so the loop counts blocks with LOOP and the tails are
+// chosen by JRCXZ.
+#ifndef QUORLIN_BIGNUM_ROWS_ADX_H
+#define QUORLIN_BIGNUM_ROWS_ADX_H
+
+#include <stdint.h>
+
+namespace quorlin_bignum {
+// Internal to each including file, as the driver is.
+namespace {
+
+// Four limbs at byte offsets i0..i3 from a and r: the products first, their
+// low halves summed with the high halves before them on CF, then r's limbs
+// on OF. c carries the last high half from block to block.
+#define QUORLIN_ADX_FOUR(i0, i1, i2, i3) \
+  "mulx " i0 "(%[a]), %[l0], %[h0]\n\t"  \
+  "mulx " i1 "(%[a]), %[l1], %[h1]\n\t"  \
+  "adcx %[c], %[l0]\n\t"                 \
+  "mulx " i2 "(%[a]), %[l2], %[h2]\n\t"  \
+  "adcx %[h0], %[l1]\n\t"                \
+  "mulx " i3 "(%[a]), %[l3], %[c]\n\t"   \
+  "adcx %[h1], %[l2]\n\t"                \
+  "adcx %[h2], %[l3]\n\t"                \
+  "adox " i0 "(%[r]), %[l0]\n\t"         \
+  "adox " i1 "(%[r]), %[l1]\n\t"         \
+  "adox " i2 "(%[r]), %[l2]\n\t"         \
+  "adox " i3 "(%[r]), %[l3]\n\t"         \
+  "mov %[l0], " i0 "(%[r])\n\t"          \
+  "mov %[l1], " i1 "(%[r])\n\t"          \
+  "mov %[l2], " i2 "(%[r])\n\t"          \
+  "mov %[l3], " i3 "(%[r])\n\t"
+
+// Eight limbs, then both pointers past them and RCX counted down. LOOP
+// reaches back no further than 128 bytes, less than the block's length, so
+// it jumps to a JMP that does.
+#define QUORLIN_ADX_EIGHT_LOOP                                          \
+  "1:\n\t" QUORLIN_ADX_FOUR("0", "8", "16", "24")                       \
+      QUORLIN_ADX_FOUR("32", "40", "48", "56") "lea 64(%[a]), %[a]\n\t" \
+                                               "lea 64(%[r]), %[r]\n\t" \
+                                               "loop 8f\n\t"            \
+                                               "jmp 2f\n"               \
+                                               "8:\n\t"                 \
+                                               "jmp 1b\n"               \
+                                               "2:\n\t"
+
+// The carry limb: the last high half and both chains' carries, which cannot
+// overflow it (r + a b < B^(n+1)).
+#define QUORLIN_ADX_CARRY_OUT \
+  "mov $0, %k[l0]\n\t"        \
+  "adcx %[l0], %[c]\n\t"      \
+  "adox %[l0], %[c]"
+
+#define QUORLIN_ADX_OPERANDS                                                                      \
+  [l0] "=&r"(l0), [l1] "=&r"(l1), [l2] "=&r"(l2), [l3] "=&r"(l3), [h0] "=&r"(h0), [h1] "=&r"(h1), \
+      [h2] "=&r"(h2), [c] "=&r"(c), "+c"(blocks), [a] "+r"(a), [r] "+r"(r)
+
+// r[0..n) += a[0..n) b for n a positive multiple of 8; returns the carry limb.
+inline uint64_t AddMul1Eights(uint64_t *r, const uint64_t *a, int n, uint64_t b) {
+  int64_t blocks = n / 8;
+  uint64_t l0, l1, l2, l3, h0, h1, h2, c;
+  __asm__("xor %k[c], %k[c]\n\t"  // and CF = OF = 0
+          QUORLIN_ADX_EIGHT_LOOP QUORLIN_ADX_CARRY_OUT:QUORLIN_ADX_OPERANDS
+          : "d"(b)
+          : "cc", "memory");
+  return c;
+}
+
+// r[0..n) += a[0..n) b for any n >= 0; returns the carry limb. Eight limbs
+// per step, then four, two and one as n has them.
+inline uint64_t AddMul1Any(uint64_t *r, const uint64_t *a, int n, uint64_t b) {
+  int64_t blocks = n / 8;
+  uint64_t l0, l1, l2, l3, h0, h1, h2, c;
+  __asm__("xor %k[c], %k[c]\n\t"  // and CF = OF = 0
+          // No block: on to the tails, further than JRCXZ reaches.
+          "jrcxz 7f\n\t"
+          "jmp 1f\n"
+          "7:\n\t"
+          "jmp 2f\n\t" QUORLIN_ADX_EIGHT_LOOP "mov %[four], %%ecx\n\t"
+          "jrcxz 3f\n\t" QUORLIN_ADX_FOUR("0", "8", "16", "24") "lea 32(%[a]), %[a]\n\t"
+                                                                "lea 32(%[r]), %[r]\n"
+                                                                "3:\n\t"
+                                                                "mov %[two], %%ecx\n\t"
+                                                                "jrcxz 4f\n\t"
+                                                                "mulx (%[a]), %[l0], %[h0]\n\t"
+                                                                "mulx 8(%[a]), %[l1], %[h1]\n\t"
+                                                                "adcx %[c], %[l0]\n\t"
+                                                                "adcx %[h0], %[l1]\n\t"
+                                                                "adox (%[r]), %[l0]\n\t"
+                                                                "adox 8(%[r]), %[l1]\n\t"
+                                                                "mov %[l0], (%[r])\n\t"
+                                                                "mov %[l1], 8(%[r])\n\t"
+                                                                "mov %[h1], %[c]\n\t"
+                                                                "lea 16(%[a]), %[a]\n\t"
+                                                                "lea 16(%[r]), %[r]\n"
+                                                                "4:\n\t"
+                                                                "mov %[one], %%ecx\n\t"
+                                                                "jrcxz 5f\n\t"
+                                                                "mulx (%[a]), %[l0], %[h0]\n\t"
+                                                                "adcx %[c], %[l0]\n\t"
+                                                                "adox (%[r]), %[l0]\n\t"
+                                                                "mov %[l0], (%[r])\n\t"
+                                                                "mov %[h0], %[c]\n"
+                                                                "5:\n\t" QUORLIN_ADX_CARRY_OUT
+:QUORLIN_ADX_OPERANDS
+          : [four] "rm"(n & 4), [two] "rm"(n & 2), [one] "rm"(n & 1), "d"(b)
+          : "cc", "memory");
+  return c;
+}
+
+#undef QUORLIN_ADX_OPERANDS
+#undef QUORLIN_ADX_CARRY_OUT
+#undef QUORLIN_ADX_EIGHT_LOOP
+#undef QUORLIN_ADX_FOUR
+
+// r[0..n) += a[0..n) b; returns the carry limb. The products and the
+// reductions of a modulus of whole blocks of eight limbs skip the tails.
+inline uint64_t AddMul1(uint64_t *r, const uint64_t *a, int n, uint64_t b) {
+  if (n > 0 && n % 8 == 0) return AddMul1Eights(r, a, n, b);
+  return AddMul1Any(r, a, n, b);
+}
+
+}  // namespace
+}  // namespace quorlin_bignum
+
+#endif

@@ -1,0 +1,58 @@
+// The MULX candidate's row r += a b against a model in 128-bit sums: every
+// length across its blocks of eight and tails of four, two and one, with
+// random limbs and with limbs of all ones (both carry chains full at every
+// limb). a ends at an inaccessible page and r sits between guard bytes, so
+// a read past a or a write outside r shows; the sanitizers do not see into
+// the assembly.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bignum/rows_adx.h"
+#include "tests/support/cpu.h"
+#include "tests/support/guarded.h"
+
+namespace quorlin_test {
+namespace {
+
+uint64_t ModelAddMul1(uint64_t *r, const uint64_t *a, int n, uint64_t b) {
+  uint64_t carry = 0;
+  for (int i = 0; i < n; ++i) {
+    const unsigned __int128 s = static_cast<unsigned __int128>(a[i]) * b + r[i] + carry;
+    r[i] = static_cast<uint64_t>(s);
+    carry = static_cast<uint64_t>(s >> 64);
+  }
+  return carry;
+}
+
+TEST(AdxRow, AddMul1MatchesTheModelAtEveryLength) {
+  if (!CpuCanRun(kNeedsAdx)) GTEST_SKIP() << "no MULX and ADX on this processor";
+  constexpr int kMaxLimbs = 140;
+  std::mt19937_64 random(11);
+  FencedPages fenced(8 * kMaxLimbs);
+  for (bool all_ones : {false, true}) {
+    for (int n = 0; n <= kMaxLimbs; ++n) {
+      auto *a = reinterpret_cast<uint64_t *>(fenced.EndingAtFence(8 * n));
+      std::vector<uint64_t> r(n);
+      for (int i = 0; i < n; ++i) {
+        a[i] = all_ones ? ~uint64_t{0} : random();
+        r[i] = all_ones ? ~uint64_t{0} : random();
+      }
+      const uint64_t b = all_ones ? ~uint64_t{0} : random();
+      GuardedBuffer row(8 * n);
+      if (n > 0) std::memcpy(row.data(), r.data(), 8 * n);
+      auto *out = reinterpret_cast<uint64_t *>(row.data());
+      const uint64_t carry = quorlin_bignum::AddMul1(out, a, n, b);
+      const uint64_t expected_carry = ModelAddMul1(r.data(), a, n, b);
+      EXPECT_EQ(carry, expected_carry) << "n " << n << " ones " << all_ones;
+      EXPECT_TRUE(n == 0 || std::memcmp(out, r.data(), 8 * n) == 0)
+          << "n " << n << " ones " << all_ones;
+      EXPECT_TRUE(row.GuardsIntact()) << "n " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorlin_test
