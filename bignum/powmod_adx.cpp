@@ -35,17 +35,7 @@ struct Rows {
     Zero(t, n + 1);
     t[2 * n - 1] = 0;
     for (int i = 0; i + 1 < n; ++i) t[n + i] = AddMul1(t + 2 * i + 1, x + i + 1, n - 1 - i, x[i]);
-    Limb shifted_out = 0, carry = 0;
-    for (int k = 0; k < n; ++k) {
-      const Wide<Limb> square = Wide<Limb>{x[k]} * x[k];
-      const Limb low = t[2 * k], high = t[2 * k + 1];
-      Wide<Limb> s = Wide<Limb>{(low << 1) | shifted_out} + static_cast<Limb>(square) + carry;
-      t[2 * k] = static_cast<Limb>(s);
-      s = Wide<Limb>{(high << 1) | (low >> 63)} + static_cast<Limb>(square >> 64) + (s >> 64);
-      t[2 * k + 1] = static_cast<Limb>(s);
-      carry = static_cast<Limb>(s >> 64);
-      shifted_out = high >> 63;
-    }
+    AddSquaresDoubled(t, x, n);
   }
 };
 

@@ -81,7 +81,7 @@ inline uint64_t AddMul1Any(uint64_t *r, const uint64_t *a, int n, uint64_t b) {
   int64_t blocks = n / 8;
   uint64_t l0, l1, l2, l3, h0, h1, h2, c;
   __asm__("xor %k[c], %k[c]\n\t"  // and CF = OF = 0
-          // No block: on to the tails, further than JRCXZ reaches.
+                                  // No block: on to the tails, further than JRCXZ reaches.
           "jrcxz 7f\n\t"
           "jmp 1f\n"
           "7:\n\t"
@@ -121,6 +121,34 @@ inline uint64_t AddMul1Any(uint64_t *r, const uint64_t *a, int n, uint64_t b) {
 #undef QUORLIN_ADX_CARRY_OUT
 #undef QUORLIN_ADX_EIGHT_LOOP
 #undef QUORLIN_ADX_FOUR
+
+// t[0..2n) = 2 t + x[0]^2 + x[1]^2 B^2 + ... + x[n-1]^2 B^(2n-2) for n >= 1,
+// where the sum fits 2n limbs: the last step of a square whose products of
+// different limbs t holds once. The doubling runs on CF, each limb added to
+// itself, and the squares on OF.
+inline void AddSquaresDoubled(uint64_t *t, const uint64_t *x, int n) {
+  int64_t count = n;
+  uint64_t low, high, square_low, square_high;
+  __asm__ volatile("xor %k[low], %k[low]\n"  // CF = OF = 0
+                   "1:\n\t"
+                   "mov (%[x]), %%rdx\n\t"
+                   "mulx %%rdx, %[square_low], %[square_high]\n\t"
+                   "mov (%[t]), %[low]\n\t"
+                   "mov 8(%[t]), %[high]\n\t"
+                   "adcx %[low], %[low]\n\t"
+                   "adcx %[high], %[high]\n\t"
+                   "adox %[square_low], %[low]\n\t"
+                   "adox %[square_high], %[high]\n\t"
+                   "mov %[low], (%[t])\n\t"
+                   "mov %[high], 8(%[t])\n\t"
+                   "lea 8(%[x]), %[x]\n\t"
+                   "lea 16(%[t]), %[t]\n\t"
+                   "loop 1b"
+                   : [low] "=&r"(low), [high] "=&r"(high), [square_low] "=&r"(square_low),
+                     [square_high] "=&r"(square_high), "+c"(count), [x] "+r"(x), [t] "+r"(t)
+                   :
+                   : "rdx", "cc", "memory");
+}
 
 // r[0..n) += a[0..n) b; returns the carry limb. The products and the
 // reductions of a modulus of whole blocks of eight limbs skip the tails.

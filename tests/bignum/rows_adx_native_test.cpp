@@ -54,5 +54,49 @@ TEST(AdxRow, AddMul1MatchesTheModelAtEveryLength) {
   }
 }
 
+// t[0..2n) = the products x[i] x[j], i < j, once each: the square's
+// triangle, whose doubled sum with the squares of the limbs is x^2.
+std::vector<uint64_t> ModelTriangle(const std::vector<uint64_t> &x) {
+  const int n = static_cast<int>(x.size());
+  std::vector<uint64_t> t(2 * n, 0);
+  for (int i = 0; i + 1 < n; ++i) {
+    t[n + i] = ModelAddMul1(&t[2 * i + 1], &x[i + 1], n - 1 - i, x[i]);
+  }
+  return t;
+}
+
+std::vector<uint64_t> ModelSquare(const std::vector<uint64_t> &x) {
+  const int n = static_cast<int>(x.size());
+  std::vector<uint64_t> t(2 * n, 0);
+  for (int i = 0; i < n; ++i) t[n + i] = ModelAddMul1(&t[i], x.data(), n, x[i]);
+  return t;
+}
+
+// The triangle doubled with the squares added is the square, for random
+// limbs and for all ones (the largest triangle and squares); x ends at an
+// inaccessible page and t sits between guard bytes.
+TEST(AdxRow, AddSquaresDoubledCompletesTheSquare) {
+  if (!CpuCanRun(kNeedsAdx)) GTEST_SKIP() << "no MULX and ADX on this processor";
+  constexpr int kMaxLimbs = 70;
+  std::mt19937_64 random(12);
+  FencedPages fenced(8 * kMaxLimbs);
+  for (bool all_ones : {false, true}) {
+    for (int n = 1; n <= kMaxLimbs; ++n) {
+      std::vector<uint64_t> x(n);
+      for (uint64_t &limb : x) limb = all_ones ? ~uint64_t{0} : random();
+      auto *fenced_x = reinterpret_cast<uint64_t *>(fenced.EndingAtFence(8 * n));
+      std::memcpy(fenced_x, x.data(), 8 * n);
+      const std::vector<uint64_t> triangle = ModelTriangle(x);
+      GuardedBuffer square(16 * n);
+      std::memcpy(square.data(), triangle.data(), 16 * n);
+      auto *t = reinterpret_cast<uint64_t *>(square.data());
+      quorlin_bignum::AddSquaresDoubled(t, fenced_x, n);
+      EXPECT_TRUE(std::memcmp(t, ModelSquare(x).data(), 16 * n) == 0)
+          << "n " << n << " ones " << all_ones;
+      EXPECT_TRUE(square.GuardsIntact()) << "n " << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorlin_test
