@@ -53,6 +53,10 @@ struct AdxKernels {
       for (int i = 0; i < z_limbs; ++i) t[i] = z[i];
     }
     Zero(t + z_limbs, 2 * n - z_limbs);
+    if (n % 8 == 0) {
+      LeaveBelowModulus(a, out, t + n, ReduceEights(t, a.m, n, a.m_inv));
+      return;
+    }
     Limb spill = 0;
     for (int i = 0; i < n; ++i) {
       const Limb carry = AddMul1(t + i, a.m, n, t[i] * a.m_inv);

@@ -117,6 +117,44 @@ inline uint64_t AddMul1Any(uint64_t *r, const uint64_t *a, int n, uint64_t b) {
   return c;
 }
 
+// Montgomery's reduction of t[0..2n) for n a positive multiple of 8, its
+// rows in one piece of assembly: row i adds q m B^i, q = t[i] m_inv mod B,
+// which clears limb i, and its carry goes into limb i + n with the one bit
+// left over from the rows before; returns that bit at the end. Between rows
+// the flags are free again: q, the carry and the pointers' way back use
+// ordinary arithmetic, and the row count and the lengths are kept in memory,
+// every register but the frame's being taken.
+inline uint64_t ReduceEights(uint64_t *t, const uint64_t *m, int n, uint64_t m_inv) {
+  int64_t rows = n;
+  const int64_t row_blocks = n / 8, row_bytes = 8 * int64_t{n}, back = row_bytes - 8;
+  const uint64_t *a = m;
+  uint64_t *r = t;
+  int64_t blocks = row_blocks;
+  uint64_t l0, l1, l2, l3, h0, h1, h2, c, spill, q;
+  __asm__("xor %k[spill], %k[spill]\n"
+          "0:\n\t"
+          "mov (%[r]), %%rdx\n\t"
+          "imul %[m_inv], %%rdx\n\t"
+          "mov %[row_blocks], %%rcx\n\t"
+          "xor %k[c], %k[c]\n\t" QUORLIN_ADX_EIGHT_LOOP QUORLIN_ADX_CARRY_OUT "\n\t"
+          // r is at limb i + n: add the carry and the spill there.
+          "mov $0, %k[l1]\n\t"
+          "add %[c], (%[r])\n\t"
+          "adc $0, %k[l1]\n\t"
+          "add %[spill], (%[r])\n\t"
+          "adc $0, %k[l1]\n\t"
+          "mov %[l1], %[spill]\n\t"
+          "sub %[row_bytes], %[a]\n\t"
+          "sub %[back], %[r]\n\t"
+          "decq %[rows]\n\t"
+          "jnz 0b"
+          : QUORLIN_ADX_OPERANDS, [spill] "=&r"(spill), "=&d"(q), [rows] "+m"(rows)
+          : [m_inv] "m"(m_inv), [row_blocks] "m"(row_blocks), [row_bytes] "m"(row_bytes),
+            [back] "m"(back)
+          : "cc", "memory");
+  return spill;
+}
+
 #undef QUORLIN_ADX_OPERANDS
 #undef QUORLIN_ADX_CARRY_OUT
 #undef QUORLIN_ADX_EIGHT_LOOP

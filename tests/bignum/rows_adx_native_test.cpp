@@ -98,5 +98,56 @@ TEST(AdxRow, AddSquaresDoubledCompletesTheSquare) {
   }
 }
 
+// -1/m0 mod 2^64 for m0 odd, by Newton's steps from m0 itself.
+uint64_t NegatedInverse(uint64_t m0) {
+  uint64_t inverse = m0;
+  for (int step = 0; step < 5; ++step) inverse *= 2 - m0 * inverse;
+  return 0 - inverse;
+}
+
+// The reduction's rows against the model's, one row at a time, with the
+// carry and the spill into the upper half: random numbers, all ones (every
+// row's carry and the spill at their largest), and t of all ones under a
+// modulus of one set bit above a one, whose rows carry far. The modulus ends
+// at an inaccessible page and t sits between guard bytes.
+TEST(AdxRow, ReduceEightsMatchesTheRowsOfTheModel) {
+  if (!CpuCanRun(kNeedsAdx)) GTEST_SKIP() << "no MULX and ADX on this processor";
+  enum Shape { kRandom, kAllOnes, kSparseModulus };
+  std::mt19937_64 random(13);
+  FencedPages fenced(8 * 128);
+  for (int n : {8, 16, 24, 64, 128}) {
+    for (Shape shape : {kRandom, kAllOnes, kSparseModulus}) {
+      auto *m = reinterpret_cast<uint64_t *>(fenced.EndingAtFence(8 * n));
+      std::vector<uint64_t> t(2 * n);
+      for (int i = 0; i < n; ++i) m[i] = shape == kRandom ? random() : ~uint64_t{0};
+      if (shape == kSparseModulus) {
+        for (int i = 0; i < n; ++i) m[i] = 0;
+        m[0] = 1;
+        m[n - 1] = uint64_t{1} << 63;
+      }
+      m[0] |= 1;
+      for (uint64_t &limb : t) limb = shape == kRandom ? random() : ~uint64_t{0};
+      const uint64_t m_inv = NegatedInverse(m[0]);
+      std::vector<uint64_t> expected = t;
+      uint64_t expected_spill = 0;
+      for (int i = 0; i < n; ++i) {
+        const uint64_t carry = ModelAddMul1(&expected[i], m, n, expected[i] * m_inv);
+        const unsigned __int128 s =
+            static_cast<unsigned __int128>(expected[n + i]) + carry + expected_spill;
+        expected[n + i] = static_cast<uint64_t>(s);
+        expected_spill = static_cast<uint64_t>(s >> 64);
+      }
+      GuardedBuffer buffer(16 * n);
+      std::memcpy(buffer.data(), t.data(), 16 * n);
+      auto *reduced = reinterpret_cast<uint64_t *>(buffer.data());
+      const uint64_t spill = quorlin_bignum::ReduceEights(reduced, m, n, m_inv);
+      EXPECT_EQ(spill, expected_spill) << "n " << n << " shape " << shape;
+      EXPECT_TRUE(std::memcmp(reduced, expected.data(), 16 * n) == 0)
+          << "n " << n << " shape " << shape;
+      EXPECT_TRUE(buffer.GuardsIntact()) << "n " << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorlin_test
