@@ -1,8 +1,9 @@
-// The row of the MULX candidate's products and reductions: r += a b for one
-// 64-bit limb b, with two carry chains in flight, CF for the high halves of
-// the products and OF for the running sum. Only the exponentiation's MULX
-// file calls it, after checking the processor; the tests and the benchmarks
-// include it to reach the row itself.
+// The rows of the MULX candidate's products, squares and reductions: r += a b
+// for one 64-bit limb b, with two carry chains in flight, CF for the high
+// halves of the products and OF for the running sum; a square's last pass;
+// and a whole reduction for moduli of whole eight-limb blocks. Only the
+// exponentiation's MULX file calls them, after checking the processor; the
+// tests and the benchmarks include this to reach them directly.
 //
 // Four products are formed before their sums, so that each sum finds its
 // product ready, and the operands are addressed from two pointers that move
