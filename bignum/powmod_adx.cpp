@@ -25,6 +25,10 @@ struct Rows {
   // t[0..2n) = x y; t is neither.
   static void Multiply(Limb *t, const Limb *x, const Limb *y, int n) {
     Zero(t, n);
+    if (n % 8 == 0) {
+      AddProductEights(t, x, y, n);
+      return;
+    }
     for (int i = 0; i < n; ++i) t[n + i] = AddMul1(t + i, x, n, y[i]);
   }
 

@@ -156,6 +156,31 @@ inline uint64_t ReduceEights(uint64_t *t, const uint64_t *m, int n, uint64_t m_i
   return spill;
 }
 
+// t[0..2n) = t[0..n) + x y for n a positive multiple of 8, t[n..2n) unread:
+// row i adds x y[i] B^i and stores its carry in limb i + n, all rows in one
+// piece of assembly as in ReduceEights.
+inline void AddProductEights(uint64_t *t, const uint64_t *x, const uint64_t *y, int n) {
+  int64_t rows = n;
+  const int64_t row_blocks = n / 8, row_bytes = 8 * int64_t{n}, back = row_bytes - 8;
+  const uint64_t *a = x;
+  uint64_t *r = t;
+  int64_t blocks = row_blocks;
+  uint64_t l0, l1, l2, l3, h0, h1, h2, c, b;
+  __asm__("0:\n\t"
+          "mov (%[y]), %%rdx\n\t"
+          "lea 8(%[y]), %[y]\n\t"
+          "mov %[row_blocks], %%rcx\n\t"
+          "xor %k[c], %k[c]\n\t" QUORLIN_ADX_EIGHT_LOOP QUORLIN_ADX_CARRY_OUT "\n\t"
+          "mov %[c], (%[r])\n\t"
+          "sub %[row_bytes], %[a]\n\t"
+          "sub %[back], %[r]\n\t"
+          "decq %[rows]\n\t"
+          "jnz 0b"
+          : QUORLIN_ADX_OPERANDS, "=&d"(b), [y] "+r"(y), [rows] "+m"(rows)
+          : [row_blocks] "m"(row_blocks), [row_bytes] "m"(row_bytes), [back] "m"(back)
+          : "cc", "memory");
+}
+
 #undef QUORLIN_ADX_OPERANDS
 #undef QUORLIN_ADX_CARRY_OUT
 #undef QUORLIN_ADX_EIGHT_LOOP

@@ -98,6 +98,35 @@ TEST(AdxRow, AddSquaresDoubledCompletesTheSquare) {
   }
 }
 
+// t[0..n) + x y, row by row, against the model's rows; x ends at an
+// inaccessible page and t sits between guard bytes, its upper half filled
+// with garbage that must not be read.
+TEST(AdxRow, AddProductEightsMatchesTheRowsOfTheModel) {
+  if (!CpuCanRun(kNeedsAdx)) GTEST_SKIP() << "no MULX and ADX on this processor";
+  std::mt19937_64 random(14);
+  FencedPages fenced(8 * 128);
+  for (int n : {8, 16, 24, 64, 128}) {
+    for (bool all_ones : {false, true}) {
+      auto *x = reinterpret_cast<uint64_t *>(fenced.EndingAtFence(8 * n));
+      std::vector<uint64_t> y(n), t(2 * n);
+      for (int i = 0; i < n; ++i) {
+        x[i] = all_ones ? ~uint64_t{0} : random();
+        y[i] = all_ones ? ~uint64_t{0} : random();
+      }
+      for (uint64_t &limb : t) limb = all_ones ? ~uint64_t{0} : random();
+      std::vector<uint64_t> expected = t;
+      for (int i = 0; i < n; ++i) expected[n + i] = ModelAddMul1(&expected[i], x, n, y[i]);
+      GuardedBuffer buffer(16 * n);
+      std::memcpy(buffer.data(), t.data(), 16 * n);
+      auto *product = reinterpret_cast<uint64_t *>(buffer.data());
+      quorlin_bignum::AddProductEights(product, x, y.data(), n);
+      EXPECT_TRUE(std::memcmp(product, expected.data(), 16 * n) == 0)
+          << "n " << n << " ones " << all_ones;
+      EXPECT_TRUE(buffer.GuardsIntact()) << "n " << n;
+    }
+  }
+}
+
 // -1/m0 mod 2^64 for m0 odd, by Newton's steps from m0 itself.
 uint64_t NegatedInverse(uint64_t m0) {
   uint64_t inverse = m0;
