@@ -189,9 +189,11 @@ int32_t PositionOf(const uint8_t *window, const uint8_t *string) {
   return window == nullptr ? 0 : static_cast<int32_t>(window - string) + 1;
 }
 
-// Every window start s from 0 to n - m, by words.
+// Every window start s from 0 to n - m, by words. All in one body: short
+// strings and early matches pay no calls.
 template <bool kSingleCharacter>
-int32_t ScanByWords(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
+__attribute__((flatten)) int32_t ScanByWords(const uint8_t *string, int32_t n,
+                                             const uint8_t *pattern, int32_t m) {
   const uint8_t *const end = string + (n - m + 1);
   Tally tally = {string, 0, 0};
   return PositionOf(FindFrom<kSingleCharacter>(SoughtOf(pattern, m), string, end, end, &tally),
