@@ -136,6 +136,17 @@ bool Dense(const Tally &tally, const uint8_t *at) {
   return tally.verified > kDenseAllowance + static_cast<int32_t>(at - tally.base) / kDenseSpacing;
 }
 
+// Within kHighBits, nonzero if any of the 16 starts from `at` may hold the
+// pattern.
+template <bool kSingleCharacter>
+uint32_t AnyOf16(const Sought &sought, const uint8_t *at) {
+  return (ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at)) |
+          ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 4)) |
+          ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 8)) |
+          ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 12))) &
+         kHighBits;
+}
+
 // The first window that holds the pattern among the starts from `at` on, or
 // null: every start before `to` is looked at, and those after it up to three
 // more (never one at `end`, one past the string's last start). Sixteen starts
@@ -147,19 +158,10 @@ template <bool kSingleCharacter>
 const uint8_t *FindFrom(const Sought &sought, const uint8_t *at, const uint8_t *to,
                         const uint8_t *end, Tally *tally) {
   while (at < to && end - at >= 4) {
-    const uint8_t *step_end = to;
-    if (to - at >= 16) {
-      const uint32_t any = (ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at)) |
-                            ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 4)) |
-                            ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 8)) |
-                            ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 12))) &
-                           kHighBits;
-      if (__builtin_expect(any == 0, 1)) {
-        at += 16;
-        continue;
-      }
-      step_end = at + 16;
+    while (to - at >= 16 && __builtin_expect(AnyOf16<kSingleCharacter>(sought, at) == 0, 1)) {
+      at += 16;
     }
+    const uint8_t *const step_end = to - at >= 16 ? at + 16 : to;
     while (at < step_end && end - at >= 4) {
       const uint32_t flags = ZeroBytes(Differences<kSingleCharacter>(sought, at));
       if (flags == 0) {
