@@ -87,6 +87,66 @@ uint32_t ZeroBytes(uint32_t x) { return (x - kLowBits) & ~x & kHighBits; }
 // are noise, so that several words are or-ed and masked once.
 uint32_t ZeroOr80Bytes(uint32_t x) { return (x - kLowBits) ^ x; }
 
+// Whether the window holds the pattern: two characters per compare from its
+// start, the units stopping short of the last character for odd lengths and
+// taking it once more for even ones, so no load reaches past the window.
+bool WindowEqual(const uint8_t *window, const uint8_t *pattern, int32_t m) {
+  for (int32_t k = 0; k < m - 1; k += 2) {
+    if (LoadAt<uint16_t>(window + k) != LoadAt<uint16_t>(pattern + k)) return false;
+  }
+  return true;
+}
+
+// The first window from `at` to before `to` that holds the pattern, or null,
+// a start at a time: its last character first, then the whole window. Where
+// the pattern's first and last characters are common (few distinct letters),
+// most word tests flag a window and this loop, with one compare per start
+// before any verification, costs less.
+const uint8_t *FindByLast(const Sought &sought, const uint8_t *at, const uint8_t *to) {
+  const int32_t m = sought.m;
+  const uint8_t last = sought.pattern[m - 1];
+  const auto holds = [&](const uint8_t *window) {
+    return window[m - 1] == last && WindowEqual(window, sought.pattern, m);
+  };
+  for (; to - at >= 4; at += 4) {
+    if (holds(at)) return at;
+    if (holds(at + 1)) return at + 1;
+    if (holds(at + 2)) return at + 2;
+    if (holds(at + 3)) return at + 3;
+  }
+  for (; at < to; ++at) {
+    if (holds(at)) return at;
+  }
+  return nullptr;
+}
+
+// Windows verified after a word test beyond one per kDenseSpacing starts
+// since `base` (and kDenseAllowance more) make the rest of the scan go a start
+// at a time: more often than that, going over a flagged word again costs more
+// than a compare per start. One tally serves all the scans of one string;
+// `scans` counts those of the samples that gave up.
+constexpr int32_t kDenseAllowance = 0, kDenseSpacing = 24;
+
+struct Tally {
+  const uint8_t *base;
+  int32_t verified, scans;
+};
+
+bool Dense(const Tally &tally, const uint8_t *at) {
+  return tally.verified > kDenseAllowance + static_cast<int32_t>(at - tally.base) / kDenseSpacing;
+}
+
+// Within kHighBits, nonzero if any of the 16 starts from `at` may hold the
+// pattern.
+template <bool kSingleCharacter>
+uint32_t AnyOf16(const Sought &sought, const uint8_t *at) {
+  return (ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at)) |
+          ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 4)) |
+          ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 8)) |
+          ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 12))) &
+         kHighBits;
+}
+
 // The first window that holds the pattern among the starts from `at` on, or
 // null: every start before `to` is looked at, and those after it up to three
 // more (never one at `end`, one past the string's last start). Sixteen starts
@@ -96,21 +156,12 @@ uint32_t ZeroOr80Bytes(uint32_t x) { return (x - kLowBits) ^ x; }
 // before `end` go one at a time.
 template <bool kSingleCharacter>
 const uint8_t *FindFrom(const Sought &sought, const uint8_t *at, const uint8_t *to,
-                        const uint8_t *end) {
+                        const uint8_t *end, Tally *tally) {
   while (at < to && end - at >= 4) {
-    const uint8_t *step_end = to;
-    if (to - at >= 16) {
-      const uint32_t any = (ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at)) |
-                            ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 4)) |
-                            ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 8)) |
-                            ZeroOr80Bytes(Differences<kSingleCharacter>(sought, at + 12))) &
-                           kHighBits;
-      if (__builtin_expect(any == 0, 1)) {
-        at += 16;
-        continue;
-      }
-      step_end = at + 16;
+    while (to - at >= 16 && __builtin_expect(AnyOf16<kSingleCharacter>(sought, at) == 0, 1)) {
+      at += 16;
     }
+    const uint8_t *const step_end = to - at >= 16 ? at + 16 : to;
     while (at < step_end && end - at >= 4) {
       const uint32_t flags = ZeroBytes(Differences<kSingleCharacter>(sought, at));
       if (flags == 0) {
@@ -118,7 +169,10 @@ const uint8_t *FindFrom(const Sought &sought, const uint8_t *at, const uint8_t *
         continue;
       }
       at += __builtin_ctz(flags) / 8;
-      if (kSingleCharacter || InnerEqual(at, sought.pattern, sought.m)) return at;
+      if (kSingleCharacter) return at;
+      ++tally->verified;
+      if (Dense(*tally, at)) return FindByLast(sought, at, to);
+      if (InnerEqual(at, sought.pattern, sought.m)) return at;
       ++at;
     }
   }
@@ -137,68 +191,129 @@ int32_t PositionOf(const uint8_t *window, const uint8_t *string) {
   return window == nullptr ? 0 : static_cast<int32_t>(window - string) + 1;
 }
 
-// Every window start s from 0 to n - m, by words.
+// Every window start s from 0 to n - m, by words. All in one body: short
+// strings and early matches pay no calls.
 template <bool kSingleCharacter>
-int32_t ScanByWords(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
+__attribute__((flatten)) int32_t ScanByWords(const uint8_t *string, int32_t n,
+                                             const uint8_t *pattern, int32_t m) {
   const uint8_t *const end = string + (n - m + 1);
-  return PositionOf(FindFrom<kSingleCharacter>(SoughtOf(pattern, m), string, end, end), string);
+  Tally tally = {string, 0, 0};
+  return PositionOf(FindFrom<kSingleCharacter>(SoughtOf(pattern, m), string, end, end, &tally),
+                    string);
 }
 
 // Patterns of kPairedLength characters or more, in strings of kPairedStarts
-// window starts or more, are sought by their pairs of characters: for fewer,
-// building the table costs more than the samples save.
+// window starts or more, are sought by samples of their characters: for
+// fewer, building the table costs more than the samples save.
 constexpr int32_t kPairedLength = 8, kPairedStarts = 512;
 
-// The table holds the pattern's first pairs, at most this many.
-constexpr int32_t kMostPairs = 16;
+// The table holds the pattern's first pieces, at most this many.
+constexpr int32_t kMostPieces = 16;
 
 // Bit 0: whether the characters at `at` and one further on may be one of the
 // pairs in the table, 32 x 32 bits by their low five bits (bit a & 31 of
 // entry b & 31 for the pair a, b). The letters of either case are distinct in
 // those bits; other characters share them.
-uint32_t PairBits(const uint32_t *pairs, const uint8_t *at) {
-  return pairs[at[1] & 31] >> (at[0] & 31);
-}
+struct Pairs {
+  enum : int32_t { kLength = 2 };
+  uint32_t bits[32];
+  static uint32_t Slot(const uint8_t *at) { return (at[1] & 31u) << 5 | (at[0] & 31u); }
+  uint32_t Bits(const uint8_t *at) const { return bits[at[1] & 31] >> (at[0] & 31); }
+};
+
+// The same for runs of eight characters, by a 10-bit hash of both their
+// words. Text of few distinct letters holds every pair of the pattern
+// everywhere, but few of its runs of eight.
+struct Grams {
+  enum : int32_t { kLength = 8 };
+  uint32_t bits[32];
+  static uint32_t Slot(const uint8_t *at) {
+    return ((LoadAt<uint32_t>(at) * 0x9E3779B1u) ^ LoadAt<uint32_t>(at + 4)) * 0x85EBCA6Bu >> 22;
+  }
+  uint32_t Bits(const uint8_t *at) const {
+    const uint32_t slot = Slot(at);
+    return bits[slot >> 5] >> (slot & 31);
+  }
+};
+
+// Patterns this long or longer try the runs of eight once the pairs give up:
+// shorter ones leave too few runs to sample far apart.
+constexpr int32_t kGramLength = 12;
 
 // Window scans allowed beyond one per 64 bytes of the string sampled: more
 // often than that they cost more than the samples save.
 constexpr int32_t kScanAllowance = 4;
 
-// A window that matches holds the pattern's pair of characters j, j + 1 at
-// its own start plus j. With the pattern's first `stride` pairs in the table,
-// every window that starts from `from` to from + stride - 1 holds one of them
-// at from + stride - 1, so none of these can match unless the two characters
-// there are a pair of the table. One pair is sampled per `stride` starts, two
-// per test, and the windows of a sample found in the table are scanned by
-// words. Text that holds the pattern's pairs everywhere is scanned by words
-// from where the scans grow too frequent.
-int32_t ScanByPairs(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
-  const int32_t stride = m - 1 < kMostPairs ? m - 1 : kMostPairs;
-  uint32_t pairs[32] = {};
-  for (int32_t k = 0; k < stride; ++k) pairs[pattern[k + 1] & 31] |= 1u << (pattern[k] & 31);
-  const Sought sought = SoughtOf(pattern, m);
-  const uint8_t *const end = string + (n - m + 1);
+// A window that matches holds the pattern's piece j (its kLength characters
+// from j on) at its own start plus j. With the pattern's first `stride`
+// pieces in the table, every window that starts from `from` to
+// from + stride - 1 holds one of them at from + stride - 1, so none of these
+// can match unless the characters there are a piece of the table. One piece
+// is sampled per `stride` starts, two per test, and the windows of a sample
+// found in the table are scanned by words. Each sample lies within the window
+// of the first start it covers. Returns the window found or null; where the
+// scans grow too frequent (text that holds the pieces everywhere), stops and
+// leaves in *rest the first start not looked at, else `end`.
+template <class Pieces>
+const uint8_t *FindBySamples(const Sought &sought, const uint8_t *from, const uint8_t *end,
+                             const uint8_t **rest, Tally *tally) {
+  const int32_t m = sought.m;
+  const int32_t most = m - Pieces::kLength + 1;
+  const int32_t stride = most < kMostPieces ? most : kMostPieces;
+  Pieces pieces = {};
+  for (int32_t k = 0; k < stride; ++k) {
+    const uint32_t slot = Pieces::Slot(sought.pattern + k);
+    pieces.bits[slot >> 5] |= 1u << (slot & 31);
+  }
+  const uint8_t *const start = from;
   int32_t scans = 0;
-  for (const uint8_t *from = string; from < end; from += stride) {
-    if (end - from > stride &&
-        ((PairBits(pairs, from + stride - 1) | PairBits(pairs, from + 2 * stride - 1)) & 1) == 0) {
-      from += stride;
-      continue;
+  *rest = end;
+  for (; from < end; from += stride) {
+    while (end - from > stride &&
+           ((pieces.Bits(from + stride - 1) | pieces.Bits(from + 2 * stride - 1)) & 1) == 0) {
+      from += 2 * stride;
     }
-    if ((PairBits(pairs, from + stride - 1) & 1) == 0) continue;
+    if (from >= end) break;
+    if ((pieces.Bits(from + stride - 1) & 1) == 0) continue;
     const uint8_t *const to = end - from > stride ? from + stride : end;
-    const uint8_t *const found = FindFrom<false>(sought, from, to, end);
-    if (found != nullptr) return PositionOf(found, string);
-    if (++scans > kScanAllowance + static_cast<int32_t>((from - string) / 64)) {
-      return PositionOf(FindFrom<false>(sought, to, end, end), string);
+    const uint8_t *const found = FindFrom<false>(sought, from, to, end, tally);
+    if (found != nullptr) return found;
+    if (++scans > kScanAllowance + static_cast<int32_t>((from - start) / 64)) {
+      tally->scans += scans;
+      *rest = to;
+      return nullptr;
     }
   }
-  return 0;
+  return nullptr;
+}
+
+// The starts from `rest` on, where the pairs gave up: runs of eight if the
+// pairs' scans verified windows often (few distinct letters), then, where
+// those give up too or the scans were cheap (a run of one letter that the
+// pattern's last one ends), every start by words. Out of line, so that the
+// pairs' loop keeps its registers.
+__attribute__((noinline)) const uint8_t *FindAfterPairs(const Sought &sought, const uint8_t *rest,
+                                                        const uint8_t *end, Tally *tally) {
+  if (sought.m >= kGramLength && 4 * tally->verified > tally->scans) {
+    const uint8_t *const found = FindBySamples<Grams>(sought, rest, end, &rest, tally);
+    if (found != nullptr || rest == end) return found;
+  }
+  return FindFrom<false>(sought, rest, end, end, tally);
+}
+
+int32_t ScanBySamples(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
+  const Sought sought = SoughtOf(pattern, m);
+  const uint8_t *const end = string + (n - m + 1);
+  const uint8_t *rest = string;
+  Tally tally = {string, 0, 0};
+  const uint8_t *found = FindBySamples<Pairs>(sought, rest, end, &rest, &tally);
+  if (found == nullptr && rest < end) found = FindAfterPairs(sought, rest, end, &tally);
+  return PositionOf(found, string);
 }
 
 int32_t Position(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
   if (m == 1) return ScanByWords<true>(string, n, pattern, m);
-  if (m >= kPairedLength && n - m + 1 >= kPairedStarts) return ScanByPairs(string, n, pattern, m);
+  if (m >= kPairedLength && n - m + 1 >= kPairedStarts) return ScanBySamples(string, n, pattern, m);
   return ScanByWords<false>(string, n, pattern, m);
 }
 

@@ -156,6 +156,31 @@ std::string TextEndingWith(size_t n, const std::string &pattern, uint32_t seed) 
   return text + pattern;
 }
 
+// n characters drawn from `alphabet` with the pattern at the very end.
+std::string AlphabetTextEndingWith(size_t n, const std::string &alphabet,
+                                   const std::string &pattern, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string text(n - pattern.size(), ' ');
+  for (char &c : text) c = alphabet[random() % alphabet.size()];
+  return text + pattern;
+}
+
+// Common English words between single spaces, the pattern at the very end.
+std::string WordsEndingWith(size_t n, const std::string &pattern, uint32_t seed) {
+  static const char *const kWords[] = {
+      "the", "of",   "and", "to",  "in",   "is",   "that", "it",  "was",  "for",  "on",
+      "are", "with", "as",  "his", "they", "be",   "at",   "one", "have", "this", "from",
+      "or",  "had",  "by",  "not", "but",  "what", "some", "we",  "can",  "out",  "other"};
+  std::mt19937 random(seed);
+  std::string text;
+  while (text.size() < n - pattern.size()) {
+    text += kWords[random() % (sizeof kWords / sizeof kWords[0])];
+    text += ' ';
+  }
+  text.resize(n - pattern.size());
+  return text + pattern;
+}
+
 // What a host writes instead of Function07: one loop per element type.
 template <typename T, int kOperation>
 void TypedLoop(const void *source, void *destination, uint32_t count, const void *operand) {
@@ -297,6 +322,66 @@ void Search(const std::vector<Build> &builds, double min_time, std::vector<Resul
   }
 }
 
+// Function09 where its filters pass often: few letters, a run of one letter
+// against a pattern that differs only at its end, English words, a short
+// string. Each string ends with its pattern, so the search reads all of it
+// unless the pattern occurs earlier by chance (the short ones over few
+// letters do).
+struct PositionCase {
+  const char *family;
+  uint32_t n;
+  std::string text, pattern;
+};
+
+// Patterns of 6, 12 and 24 or 32 characters over two and four letters.
+struct LettersCase {
+  const char *family, *alphabet, *pattern;
+  uint32_t seed;
+};
+
+const LettersCase kLettersCases[] = {
+    {"dll_position_ab_6", "ab", "abbaba", 11},
+    {"dll_position_ab_12", "ab", "abbabaabbaab", 11},
+    {"dll_position_ab_32", "ab", "abbabaabbaababbaabababbbaabbabaa", 11},
+    {"dll_position_acgt_6", "acgt", "gattac", 12},
+    {"dll_position_acgt_12", "acgt", "gattacacgtag", 12},
+    {"dll_position_acgt_24", "acgt", "gattacacgtaggcatcgatcgga", 12},
+};
+
+std::vector<PositionCase> PositionCases() {
+  std::vector<PositionCase> cases;
+  for (const uint32_t n : {1024u, 65536u}) {
+    for (const LettersCase &c : kLettersCases) {
+      cases.push_back(
+          {c.family, n, AlphabetTextEndingWith(n, c.alphabet, c.pattern, c.seed), c.pattern});
+    }
+    cases.push_back({"dll_position_words", n, WordsEndingWith(n, "there", 13), "there"});
+  }
+  const std::string run_pattern = std::string(15, 'a') + "b";
+  for (const uint32_t n : {520u, 1024u}) {
+    cases.push_back({"dll_position_run", n, std::string(n - 1, 'a') + "b", run_pattern});
+  }
+  cases.push_back({"dll_position_short", 48, TextEndingWith(48, "vkwp", 14), "vkwp"});
+  return cases;
+}
+
+void Positions(const std::vector<Build> &builds, double min_time, std::vector<Result> *results) {
+  for (const PositionCase &c : PositionCases()) {
+    const Prefixed string(c.text), pattern(c.pattern);
+    std::vector<Contender> position;
+    for (const Build &build : builds) {
+      const Exports e = build.exports;
+      position.push_back(
+          {"Function09", build.label, [&, e] { e.function09(pattern.text(), string.text()); }});
+    }
+    position.push_back({"strstr", "peer", [&] {
+                          sink = reinterpret_cast<intptr_t>(
+                              std::strstr(c.text.c_str(), c.pattern.c_str()));
+                        }});
+    TimeCase(c.family, c.n, position, min_time, results);
+  }
+}
+
 void Transforms(const std::vector<Build> &builds, double min_time, std::vector<Result> *results) {
   const uint32_t n = 4096;
   const std::vector<uint8_t> source = RandomBytes(n, 9);
@@ -384,6 +469,7 @@ int main(int argc, char **argv) {
   std::vector<Result> results;
   Memory(builds, min_time, &results);
   Search(builds, min_time, &results);
+  Positions(builds, min_time, &results);
   Transforms(builds, min_time, &results);
   Normalize(builds, min_time, &results);
   return quorlin_bench::WriteResults("exports_dll_bench", out_path, results) ? 0 : 1;
