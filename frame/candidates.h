@@ -22,6 +22,7 @@ enum Variant {
   kVariantClmul = 4,  /* PCLMULQDQ with the SSSE3 and SSE4.1 shuffles */
   kVariantAdx = 5,    /* MULX, ADCX and ADOX */
   kVariantVclmul = 6, /* VPCLMULQDQ on 256-bit registers, with AVX2 */
+  kVariantAvx512 = 7, /* AVX-512F and AVX-512BW on 512-bit registers */
   kVariantCount
 };
 
@@ -33,10 +34,11 @@ enum Needs {
   kNeedsMmx = 1,
   kNeedsPrefetch = 2,
   kNeedsSse2 = 4,
-  kNeedsAvx2 = 8,    /* the CPUID bit and the operating system's YMM state */
-  kNeedsClmul = 16,  /* PCLMULQDQ, SSSE3 and SSE4.1 */
-  kNeedsAdx = 32,    /* BMI2 (MULX) and ADX (ADCX, ADOX) */
-  kNeedsVclmul = 64, /* VPCLMULQDQ: the CPUID bit and the operating system's YMM state */
+  kNeedsAvx2 = 8,     /* the CPUID bit and the operating system's YMM state */
+  kNeedsClmul = 16,   /* PCLMULQDQ, SSSE3 and SSE4.1 */
+  kNeedsAdx = 32,     /* BMI2 (MULX) and ADX (ADCX, ADOX) */
+  kNeedsVclmul = 64,  /* VPCLMULQDQ: the CPUID bit and the operating system's YMM state */
+  kNeedsAvx512 = 128, /* AVX-512F and BW: the CPUID bits and the system's ZMM and opmask state */
 };
 
 /* Candidates only the native build has: their files are compiled with

@@ -25,7 +25,10 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
   // switch: XCR0 bits 1 (SSE) and 2 (YMM) say it does. XGETBV itself faults
   // unless the system set OSXSAVE.
   if (Bit(leaf1.ecx, 27) && Bit(leaf1.ecx, 28)) {
-    f.ymm_state = (platform->xgetbv(0) & 6) == 6;
+    const uint64_t xcr0 = platform->xgetbv(0);
+    f.ymm_state = (xcr0 & 6) == 6;
+    // AVX-512 needs bits 5 (opmask), 6 (ZMM_Hi256) and 7 (Hi16_ZMM) as well.
+    f.zmm_state = (xcr0 & 0xE6) == 0xE6;
   }
   // Past the highest basic leaf, CPUID answers with some other leaf's values.
   if (highest >= 7) {
@@ -35,6 +38,7 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
     f.adx = Bit(leaf7.ebx, 19);
     // Its 256-bit form, the one used here, keeps YMM registers as AVX2 does.
     f.vpclmulqdq = f.ymm_state && Bit(leaf7.ecx, 10);
+    f.avx512 = f.zmm_state && Bit(leaf7.ebx, 16) && Bit(leaf7.ebx, 30);
   }
   if (platform->cpuid(0x80000000u, 0).eax > 0x80000000u) {
     f.extended_leaf = 1;
@@ -55,5 +59,6 @@ extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint8_t needs) {
   if ((needs & kNeedsClmul) && !(f->pclmul && f->ssse3 && f->sse41)) return 0;
   if ((needs & kNeedsAdx) && !(f->bmi2 && f->adx)) return 0;
   if ((needs & kNeedsVclmul) && !f->vpclmulqdq) return 0;
+  if ((needs & kNeedsAvx512) && !f->avx512) return 0;
   return 1;
 }

@@ -24,9 +24,11 @@ typedef struct CpuFeatures {
   uint8_t bmi2;          /* leaf 7 EBX bit 8 */
   uint8_t adx;           /* leaf 7 EBX bit 19 */
   uint8_t vpclmulqdq;    /* leaf 7 ECX bit 10, usable only with ymm_state */
+  uint8_t avx512;        /* leaf 7 EBX bits 16 (F) and 30 (BW), usable only with zmm_state */
   uint8_t cpuid;         /* the EFLAGS ID bit toggles; all else is 0 without it */
   uint8_t extended_leaf; /* leaf 0x80000000 reports leaves above itself */
   uint8_t ymm_state;     /* OSXSAVE and AVX, and XCR0 enables the SSE and YMM state */
+  uint8_t zmm_state;     /* ymm_state, and XCR0 enables the opmask and both ZMM states */
 } CpuFeatures;
 
 /* Asks the platform once: the ID bit, leaves 0, 1, 7 (where leaf 0 reaches

@@ -15,6 +15,7 @@
 #define DEFAULT_Clmul(slot, routine)
 #define DEFAULT_Adx(slot, routine)
 #define DEFAULT_Vclmul(slot, routine)
+#define DEFAULT_Avx512(slot, routine)
 Routine DispatchTable[kSlotCount] = {
 #include "frame/candidates.inc"
 };

@@ -53,6 +53,7 @@ constexpr FakeRow kRows[] = {
     {kXorW, kVariantSse2, kNeedsSse2, 2},  // ties the default
     {kRolD, kVariantScalar, kNeedsNothing, 6},
     {kRolD, kVariantAvx2, kNeedsAvx2, 2},
+    {kRolD, kVariantAvx512, kNeedsAvx512, 1},
 };
 constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 
@@ -187,7 +188,10 @@ constexpr uint32_t kBaseEdx = (1u << 23) | (1u << 25) | (1u << 26);
 constexpr uint32_t kClmulEcx = (1u << 1) | (1u << 9) | (1u << 19);
 constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;
 constexpr uint32_t kAvx2 = 1u << 5, kBmi2 = 1u << 8, kAdx = 1u << 19;
-constexpr uint32_t kVpclmulqdq = 1u << 10;  // leaf 7 ECX
+constexpr uint32_t kVpclmulqdq = 1u << 10;             // leaf 7 ECX
+constexpr uint32_t kAvx512 = (1u << 16) | (1u << 30);  // leaf 7 EBX: AVX-512F and BW
+// XCR0: x87, SSE and YMM state, and the opmask, ZMM_Hi256 and Hi16_ZMM state.
+constexpr uint64_t kYmmState = 7, kZmmState = 0xE7;
 constexpr uint32_t k3dNow = 1u << 31;
 
 const std::map<uint8_t, uint8_t> kWithoutAvx2 = {
@@ -202,22 +206,26 @@ std::map<uint8_t, uint8_t> With(std::map<uint8_t, uint8_t> m,
   return m;
 }
 
+const std::map<uint8_t, uint8_t> kWithAvx2 =
+    With(kWithoutAvx2,
+         {{kSlotNormalize, kVariantAvx2}, {kSlotMove, kVariantAvx2}, {kRolD, kVariantAvx2}});
+
 const Processor kProcessors[] = {
     {"Avx2ClmulAdx", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
-     With(kWithoutAvx2,
-          {{kSlotNormalize, kVariantAvx2}, {kSlotMove, kVariantAvx2}, {kRolD, kVariantAvx2}})},
+     kWithAvx2},
     // The processor has AVX2 and VPCLMULQDQ, but the system saves no YMM state.
     {"Avx2BitWithoutYmmState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 3,
      kWithoutAvx2, kVpclmulqdq},
     {"Avx2BitWithYmmButNoSseState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx,
      0, 5, kWithoutAvx2, kVpclmulqdq},
     // Without OSXSAVE, XGETBV itself would fault.
-    {"Avx2BitWithoutOsxsave", 7, kClmulEcx | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
-     kWithoutAvx2, kVpclmulqdq},
+    {"Avx2BitWithoutOsxsave", 7, kClmulEcx | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx | kAvx512, 0,
+     kZmmState, kWithoutAvx2, kVpclmulqdq},
     {"Avx2BitWithoutAvx", 7, kClmulEcx | kOsxsave, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
      kWithoutAvx2, kVpclmulqdq},
     // Leaf 7 lies past the highest basic leaf: its answer is not leaf 7's.
-    {"Leaf7PastTheHighest", 6, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
+    {"Leaf7PastTheHighest", 6, kClmulEcx | kOsxsave | kAvx, kBaseEdx,
+     kAvx2 | kBmi2 | kAdx | kAvx512, 0, kZmmState,
      With(kWithoutAvx2, {{kSlotPowMod, kVariantScalar}}), kVpclmulqdq},
     {"Avx2VpclmulqdqClmulAdx", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
      With(kWithoutAvx2, {{kSlotCrc, kVariantVclmul},
@@ -228,6 +236,22 @@ const Processor kProcessors[] = {
     // The 256-bit multiplications without AVX2's shuffles are of no use.
     {"VpclmulqdqBitWithoutAvx2", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kBmi2 | kAdx, 0, 7,
      kWithoutAvx2, kVpclmulqdq},
+    {"Avx512", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx | kAvx512, 0,
+     kZmmState, With(kWithAvx2, {{kRolD, kVariantAvx512}})},
+    // The processor has AVX-512, but the system saves the YMM state alone,
+    // or all of the ZMM state but the upper 16 registers, or not the opmasks.
+    {"Avx512BitsWithoutZmmState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx,
+     kAvx2 | kBmi2 | kAdx | kAvx512, 0, kYmmState, kWithAvx2},
+    {"Avx512BitsWithoutHi16ZmmState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx,
+     kAvx2 | kBmi2 | kAdx | kAvx512, 0, kZmmState & ~uint64_t{0x80}, kWithAvx2},
+    {"Avx512BitsWithoutOpmaskState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx,
+     kAvx2 | kBmi2 | kAdx | kAvx512, 0, kZmmState & ~uint64_t{0x20}, kWithAvx2},
+    // The ZMM state bits of XCR0 without the YMM one.
+    {"Avx512BitsWithoutYmmState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx,
+     kAvx2 | kBmi2 | kAdx | kAvx512, 0, kZmmState & ~uint64_t{4}, kWithoutAvx2},
+    // AVX-512F without BW has no byte or 16-bit lanes.
+    {"Avx512FWithoutBw", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx,
+     kAvx2 | kBmi2 | kAdx | (1u << 16), 0, kZmmState, kWithAvx2},
     {"Sse2Only", 7, 0, kBaseEdx, 0, 0, 7,
      With(kWithoutAvx2, {{kSlotCrc, kVariantScalar}, {kSlotPowMod, kVariantScalar}})},
 };
@@ -297,6 +321,7 @@ TEST_P(Selection, AvxStateIsAskedOnlyWhereTheSystemReportsOsxsave) {
   EXPECT_EQ(sim.xgetbv_reads,
             (GetParam().leaf1_ecx & kOsxsave) && (GetParam().leaf1_ecx & kAvx) ? 1 : 0);
   EXPECT_EQ(features_.avx2 != 0, GetParam().native.at(kSlotMove) == kVariantAvx2);
+  EXPECT_EQ(features_.avx512 != 0, GetParam().native.at(kRolD) == kVariantAvx512);
 }
 
 // The DLL's rule on the same processors, none of which has 3DNow!: nothing
@@ -320,9 +345,9 @@ TEST(ThreeDNowRule, TimesNoNativeOnlyJobOrVariant) {
                                7,
                                kClmulEcx | kOsxsave | kAvx,
                                kBaseEdx,
-                               kAvx2 | kBmi2 | kAdx,
+                               kAvx2 | kBmi2 | kAdx | kAvx512,
                                k3dNow,
-                               7,
+                               kZmmState,
                                {},
                                kVpclmulqdq};
   sim = Simulation();
