@@ -3,11 +3,15 @@
 
 // GCC 12's 512-bit broadcasts and rotates pass an "undefined" register made
 // by initialising a variable from itself, which its uninitialised-use warning
-// reports at the intrinsic's line in the header.
+// reports at the intrinsic's line in the header (Clang has no such warning).
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include "transform/transform.h"
 #include "transform/transform_vector.h"
