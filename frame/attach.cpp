@@ -46,6 +46,13 @@ constexpr int kNativeRounds = 5;
 // read no further than this, and write a destination nobody reads.
 constexpr uint32_t kTransformCount = 255;
 
+// Natively the transforms run over the whole table, three times as often:
+// at 255 bytes the AVX2 and AVX-512 candidates take the same few ticks of a
+// coarse clock, and a tie keeps the narrower one, which is slower on longer
+// buffers.
+constexpr uint32_t kNativeTransformCount = sizeof CrcTable;
+constexpr int kNativeTransformCalls = 3 * kTransformCalls;
+
 // Any fixed bytes: no timed transform's speed depends on its operand.
 constexpr uint8_t kSampleOperand[8] = {0x5A, 0xC3, 0x96, 0x3C, 0xA5, 0x69, 0x0F, 0xF0};
 
@@ -90,20 +97,21 @@ void FillSample(const AttachPlatform *platform, uint8_t *work_area) {
   }
 }
 
-int64_t TimeVariant(const AttachPlatform *platform, TransformRoutine candidate, uint8_t *scratch) {
+int64_t TimeVariant(const AttachPlatform *platform, TransformRoutine candidate, uint8_t *scratch,
+                    uint32_t count, int calls) {
   const uint64_t start = platform->read_time_stamp();
-  for (int i = 0; i < kTransformCalls; ++i) {
-    candidate(CrcTable, scratch, kTransformCount, kSampleOperand);
-  }
+  for (int i = 0; i < calls; ++i) candidate(CrcTable, scratch, count, kSampleOperand);
   return static_cast<int64_t>(platform->read_time_stamp() - start);
 }
 
 // Every job reads the clock before its first call and after its last, not
 // around each call.
 int64_t TimeJob(const AttachPlatform *platform, const Candidate &candidate, uint8_t kind,
-                uint8_t *work_area, uint8_t *scratch) {
+                uint8_t *work_area, uint8_t *scratch, bool native) {
   if (kind == kJobTransform) {
-    return TimeVariant(platform, reinterpret_cast<TransformRoutine>(candidate.routine), scratch);
+    return TimeVariant(platform, reinterpret_cast<TransformRoutine>(candidate.routine), scratch,
+                       native ? kNativeTransformCount : kTransformCount,
+                       native ? kNativeTransformCalls : kTransformCalls);
   }
   const uint64_t start = platform->read_time_stamp();
   if (kind == kJobMove) {
@@ -140,7 +148,8 @@ void RunThreeDNowBlocks(const AttachContext *context, const CpuFeatures *feature
       if (job.native_only) continue;
       const Candidate *c = RunnableVariant(context, features, job.slot, variant);
       if (c == nullptr) continue;
-      cells[j][variant] = TimeJob(context->platform, *c, job.kind, context->work_area, scratch);
+      cells[j][variant] =
+          TimeJob(context->platform, *c, job.kind, context->work_area, scratch, false);
     }
   }
 }
@@ -157,7 +166,8 @@ void RunNativeRounds(const AttachContext *context, const CpuFeatures *features, 
       for (uint32_t i = 0; i < context->count; ++i) {
         const Candidate &c = context->candidates[i];
         if (c.slot != job.slot || !Runs(features, c)) continue;
-        const int64_t ticks = TimeJob(context->platform, c, job.kind, context->work_area, scratch);
+        const int64_t ticks =
+            TimeJob(context->platform, c, job.kind, context->work_area, scratch, true);
         if (ticks < cells[j][c.variant]) cells[j][c.variant] = ticks;
       }
     }
@@ -274,7 +284,7 @@ const Candidate *FindVariant(const Candidate *candidates, uint32_t count, uint8_
 void TimeCandidates(const AttachContext *context, const CpuFeatures *features, TimingCells cells) {
   FillSample(context->platform, context->work_area);
   ClearCells(cells);
-  uint8_t scratch[kTransformCount];
+  uint8_t scratch[kNativeTransformCount];
   const int32_t saved = context->platform->raise_priority();
   if (context->rule == kRuleThreeDNow) {
     RunThreeDNowBlocks(context, features, scratch, cells);

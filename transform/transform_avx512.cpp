@@ -93,16 +93,27 @@ QUORLIN_STEP __m512i LoadAvx512(const uint8_t *p) { return _mm512_loadu_si512(p)
 
 QUORLIN_STEP void StoreAvx512(uint8_t *p, __m512i v) { _mm512_storeu_si512(p, v); }
 
-// whole >= 64 bytes of elements: blocks from offset 0, two at a time, and
-// one more that ends at the last element, overlapping the block before it.
-// That last block is read before anything is stored, so in place its
-// overlap is transformed from the source bytes, as the blocks before it are.
+// whole >= 64 bytes of elements: a first block at offset 0, then blocks
+// whose stores fill whole cache lines (a 64-byte store across two lines
+// costs two), two at a time, and one more that ends at the last element,
+// overlapping the block before it. Every block that overlaps one stored
+// before it is read before that store, so in place the overlaps are
+// transformed from the source bytes, as the other blocks are.
 template <Op op, typename T>
 QUORLIN_STEP void BlocksAvx512(const uint8_t *s, uint8_t *d, uint32_t whole, T k) {
   const LanesAvx512 lanes = MakeLanesAvx512<op, T>(k);
   const uint32_t last = whole - 64;
   const __m512i final_block = LoadAvx512(s + last);
-  uint32_t at = 0;
+  // The first offset at a line boundary of the destination, in whole elements.
+  uint32_t at = (64 - (reinterpret_cast<uintptr_t>(d) & 63)) / sizeof(T) * sizeof(T);
+  if (at != 0 && at != 64 && at <= last) {
+    const __m512i head = LoadAvx512(s), next = LoadAvx512(s + at);
+    StoreAvx512(d, CombineAvx512<op, T>(head, lanes));
+    StoreAvx512(d + at, CombineAvx512<op, T>(next, lanes));
+    at += 64;
+  } else {
+    at = 0;
+  }
   for (; at + 64 <= last; at += 128) {
     const __m512i a = LoadAvx512(s + at), b = LoadAvx512(s + at + 64);
     StoreAvx512(d + at, CombineAvx512<op, T>(a, lanes));
