@@ -121,11 +121,11 @@ const uint8_t *FindByLast(const Sought &sought, const uint8_t *at, const uint8_t
 }
 
 // Windows verified after a word test beyond one per kDenseSpacing starts
-// since `base` (and kDenseAllowance more) make the rest of the scan go a start
-// at a time: more often than that, going over a flagged word again costs more
-// than a compare per start. One tally serves all the scans of one string;
+// since `base` make the rest of the scan go a start at a time: more often
+// than that, going over a flagged word again costs more than a compare per
+// start. One tally serves all the scans of one string;
 // `scans` counts those of the samples that gave up.
-constexpr int32_t kDenseAllowance = 0, kDenseSpacing = 24;
+constexpr int32_t kDenseSpacing = 24;
 
 struct Tally {
   const uint8_t *base;
@@ -133,7 +133,7 @@ struct Tally {
 };
 
 bool Dense(const Tally &tally, const uint8_t *at) {
-  return tally.verified > kDenseAllowance + static_cast<int32_t>(at - tally.base) / kDenseSpacing;
+  return tally.verified > static_cast<int32_t>(at - tally.base) / kDenseSpacing;
 }
 
 // Within kHighBits, nonzero if any of the 16 starts from `at` may hold the
