@@ -148,14 +148,6 @@ struct Prefixed {
   }
 };
 
-// Random lower-case text with the pattern at its very end: the search reads all of it.
-std::string TextEndingWith(size_t n, const std::string &pattern, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string text(n - pattern.size(), ' ');
-  for (char &c : text) c = static_cast<char>('a' + random() % 26);
-  return text + pattern;
-}
-
 // n characters drawn from `alphabet` with the pattern at the very end.
 std::string AlphabetTextEndingWith(size_t n, const std::string &alphabet,
                                    const std::string &pattern, uint32_t seed) {
@@ -163,6 +155,11 @@ std::string AlphabetTextEndingWith(size_t n, const std::string &alphabet,
   std::string text(n - pattern.size(), ' ');
   for (char &c : text) c = alphabet[random() % alphabet.size()];
   return text + pattern;
+}
+
+// Random lower-case text with the pattern at its very end: the search reads all of it.
+std::string TextEndingWith(size_t n, const std::string &pattern, uint32_t seed) {
+  return AlphabetTextEndingWith(n, "abcdefghijklmnopqrstuvwxyz", pattern, seed);
 }
 
 // Common English words between single spaces, the pattern at the very end.
