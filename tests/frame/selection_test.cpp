@@ -154,8 +154,12 @@ template <size_t R>
 void FakeTransform(const void *source, void *destination, uint32_t count, const void *) {
   Record(R, source, destination, count);
 }
-// The normaliser and the exponentiation are chosen by features alone.
-void NeverCalled() { ADD_FAILURE() << "an untimed slot's candidate was called"; }
+// The normaliser and the exponentiation are chosen by features alone. One
+// routine per row, so that the table shows which of them was chosen.
+template <size_t R>
+void NeverCalled() {
+  ADD_FAILURE() << "row " << R << " of an untimed slot was called";
+}
 
 template <size_t R>
 Routine FakeRoutine() {
@@ -165,7 +169,7 @@ Routine FakeRoutine() {
   if constexpr (slot == kSlotCompare) return reinterpret_cast<Routine>(&FakeCompare<R>);
   if constexpr (slot == kSlotMove) return reinterpret_cast<Routine>(&FakeMove<R>);
   if constexpr (slot >= kSlotTransform) return reinterpret_cast<Routine>(&FakeTransform<R>);
-  return &NeverCalled;
+  return &NeverCalled<R>;
 }
 
 template <size_t... R>
