@@ -23,6 +23,7 @@ enum Variant {
   kVariantAdx = 5,    /* MULX, ADCX and ADOX */
   kVariantVclmul = 6, /* VPCLMULQDQ on 256-bit registers, with AVX2 */
   kVariantAvx512 = 7, /* AVX-512F and AVX-512BW on 512-bit registers */
+  kVariantIfma = 8,   /* AVX-512 IFMA's 52-bit multiply-adds on 512-bit registers */
   kVariantCount
 };
 
@@ -39,6 +40,7 @@ enum Needs {
   kNeedsAdx = 32,     /* BMI2 (MULX) and ADX (ADCX, ADOX) */
   kNeedsVclmul = 64,  /* VPCLMULQDQ: the CPUID bit and the operating system's YMM state */
   kNeedsAvx512 = 128, /* AVX-512F and BW: the CPUID bits and the system's ZMM and opmask state */
+  kNeedsIfma = 256,   /* AVX-512F and IFMA: the CPUID bits and the system's ZMM and opmask state */
 };
 
 /* Candidates only the native build has: their files are compiled with
@@ -53,7 +55,7 @@ enum Needs {
 typedef struct Candidate {
   uint8_t slot;
   uint8_t variant; /* enum Variant */
-  uint8_t needs;   /* enum Needs, or-ed */
+  uint16_t needs;  /* enum Needs, or-ed */
   const char *name;
   Routine routine;
 } Candidate;

@@ -39,6 +39,7 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
     // Its 256-bit form, the one used here, keeps YMM registers as AVX2 does.
     f.vpclmulqdq = f.ymm_state && Bit(leaf7.ecx, 10);
     f.avx512 = f.zmm_state && Bit(leaf7.ebx, 16) && Bit(leaf7.ebx, 30);
+    f.ifma = f.zmm_state && Bit(leaf7.ebx, 16) && Bit(leaf7.ebx, 21);
   }
   if (platform->cpuid(0x80000000u, 0).eax > 0x80000000u) {
     f.extended_leaf = 1;
@@ -51,7 +52,7 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
 
 extern "C" CpuFeatures ReadCpuFeatures(void) { return DecodeCpuFeatures(&LiveAttachPlatform); }
 
-extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint8_t needs) {
+extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint16_t needs) {
   if ((needs & kNeedsMmx) && !f->mmx) return 0;
   if ((needs & kNeedsSse2) && !f->sse2) return 0;
   if ((needs & kNeedsPrefetch) && !f->amd3dnow && !f->prefetchw) return 0;
@@ -60,5 +61,6 @@ extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint8_t needs) {
   if ((needs & kNeedsAdx) && !(f->bmi2 && f->adx)) return 0;
   if ((needs & kNeedsVclmul) && !f->vpclmulqdq) return 0;
   if ((needs & kNeedsAvx512) && !f->avx512) return 0;
+  if ((needs & kNeedsIfma) && !f->ifma) return 0;
   return 1;
 }

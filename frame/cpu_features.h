@@ -25,6 +25,7 @@ typedef struct CpuFeatures {
   uint8_t adx;           /* leaf 7 EBX bit 19 */
   uint8_t vpclmulqdq;    /* leaf 7 ECX bit 10, usable only with ymm_state */
   uint8_t avx512;        /* leaf 7 EBX bits 16 (F) and 30 (BW), usable only with zmm_state */
+  uint8_t ifma;          /* leaf 7 EBX bits 16 (F) and 21 (IFMA), usable only with zmm_state */
   uint8_t cpuid;         /* the EFLAGS ID bit toggles; all else is 0 without it */
   uint8_t extended_leaf; /* leaf 0x80000000 reports leaves above itself */
   uint8_t ymm_state;     /* OSXSAVE and AVX, and XCR0 enables the SSE and YMM state */
@@ -40,7 +41,7 @@ CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform);
 CpuFeatures ReadCpuFeatures(void);
 
 /* True when a processor with these features executes every set in `needs` (enum Needs). */
-int CpuFeaturesRun(const CpuFeatures *features, uint8_t needs);
+int CpuFeaturesRun(const CpuFeatures *features, uint16_t needs);
 
 #ifdef __cplusplus
 }

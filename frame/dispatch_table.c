@@ -16,6 +16,7 @@
 #define DEFAULT_Adx(slot, routine)
 #define DEFAULT_Vclmul(slot, routine)
 #define DEFAULT_Avx512(slot, routine)
+#define DEFAULT_Ifma(slot, routine)
 Routine DispatchTable[kSlotCount] = {
 #include "frame/candidates.inc"
 };

@@ -132,7 +132,7 @@ def group_key(routine):
     """The slot a routine belongs to in a family with several exports:
     Function07_AddB, loop_AddB, AddB, AddBMmx, AddBSse2 and AddBAvx2 all give
     AddB."""
-    return re.sub(r"(Mmx|Sse2|Avx2|Avx512|Clmul|Adx|Vclmul)$", "", routine.rsplit("_", 1)[-1])
+    return re.sub(r"(Mmx|Sse2|Avx2|Avx512|Ifma|Clmul|Adx|Vclmul)$", "", routine.rsplit("_", 1)[-1])
 
 
 def groups(rows):

@@ -15,8 +15,8 @@ const char *const kSlotNames[] = {"Function03 crc",       "Function01 search", "
 // Indexed by QuorlinOperation - QUORLIN_XOR.
 const char *const kOperations[] = {"xor", "add", "sub", "rol", "ror", "neg", "not", "inc", "dec"};
 const int kWidths[] = {1, 2, 4, 8};
-const char *const kVariantNames[kVariantCount] = {"scalar", "mmx", "sse2",   "avx2",
-                                                  "clmul",  "adx", "vclmul", "avx512"};
+const char *const kVariantNames[kVariantCount] = {"scalar", "mmx",    "sse2",   "avx2", "clmul",
+                                                  "adx",    "vclmul", "avx512", "ifma"};
 
 std::string SlotName(int slot) {
   if (slot < kSlotTransform) return kSlotNames[slot];
@@ -42,7 +42,8 @@ void PrintFeatures(const CpuFeatures &f) {
                      {"adx", f.adx},
                      {"vpclmulqdq", f.vpclmulqdq},
                      {"zmm-state", f.zmm_state},
-                     {"avx512", f.avx512}};
+                     {"avx512", f.avx512},
+                     {"avx512ifma", f.ifma}};
   std::printf("processor:");
   for (const Flag &flag : flags) std::printf(" %s%s", flag.present ? "+" : "-", flag.name);
   std::printf("\n");

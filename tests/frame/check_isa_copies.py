@@ -16,7 +16,7 @@ import re
 import subprocess
 import sys
 
-KIND = re.compile(r"_(mmx|sse2|avx2|clmul|adx|vclmul|avx512)\.c(pp)?\.(o|obj)$")
+KIND = re.compile(r"_(mmx|sse2|avx2|clmul|adx|vclmul|avx512|ifma)\.c(pp)?\.(o|obj)$")
 
 
 def kind_of(path):

@@ -20,7 +20,7 @@ constexpr int64_t kNoisy = -1;  // costs 50 per call in its first job run, 2 aft
 struct FakeRow {
   uint8_t slot;
   uint8_t variant;
-  uint8_t needs;
+  uint16_t needs;
   int64_t cost;  // virtual ticks per call
 };
 
@@ -48,6 +48,7 @@ constexpr FakeRow kRows[] = {
     {kSlotMove, kVariantAvx2, kNeedsAvx2, 1},
     {kSlotPowMod, kVariantScalar, kNeedsNothing, 0},
     {kSlotPowMod, kVariantAdx, kNeedsAdx, 0},
+    {kSlotPowMod, kVariantIfma, kNeedsIfma | kNeedsAdx, 0},
     {kXorB, kVariantScalar, kNeedsNothing, 1},  // alone: never timed
     {kXorW, kVariantScalar, kNeedsNothing, 2},
     {kXorW, kVariantSse2, kNeedsSse2, 2},  // ties the default
@@ -194,6 +195,7 @@ constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;
 constexpr uint32_t kAvx2 = 1u << 5, kBmi2 = 1u << 8, kAdx = 1u << 19;
 constexpr uint32_t kVpclmulqdq = 1u << 10;             // leaf 7 ECX
 constexpr uint32_t kAvx512 = (1u << 16) | (1u << 30);  // leaf 7 EBX: AVX-512F and BW
+constexpr uint32_t kIfma = 1u << 21;                   // leaf 7 EBX: AVX-512 IFMA
 // XCR0: x87, SSE and YMM state, and the opmask, ZMM_Hi256 and Hi16_ZMM state.
 constexpr uint64_t kYmmState = 7, kZmmState = 0xE7;
 constexpr uint32_t k3dNow = 1u << 31;
@@ -223,13 +225,13 @@ const Processor kProcessors[] = {
     {"Avx2BitWithYmmButNoSseState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx,
      0, 5, kWithoutAvx2, kVpclmulqdq},
     // Without OSXSAVE, XGETBV itself would fault.
-    {"Avx2BitWithoutOsxsave", 7, kClmulEcx | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx | kAvx512, 0,
-     kZmmState, kWithoutAvx2, kVpclmulqdq},
+    {"Avx2BitWithoutOsxsave", 7, kClmulEcx | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx | kAvx512 | kIfma,
+     0, kZmmState, kWithoutAvx2, kVpclmulqdq},
     {"Avx2BitWithoutAvx", 7, kClmulEcx | kOsxsave, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
      kWithoutAvx2, kVpclmulqdq},
     // Leaf 7 lies past the highest basic leaf: its answer is not leaf 7's.
     {"Leaf7PastTheHighest", 6, kClmulEcx | kOsxsave | kAvx, kBaseEdx,
-     kAvx2 | kBmi2 | kAdx | kAvx512, 0, kZmmState,
+     kAvx2 | kBmi2 | kAdx | kAvx512 | kIfma, 0, kZmmState,
      With(kWithoutAvx2, {{kSlotPowMod, kVariantScalar}}), kVpclmulqdq},
     {"Avx2VpclmulqdqClmulAdx", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx, 0, 7,
      With(kWithoutAvx2, {{kSlotCrc, kVariantVclmul},
@@ -256,6 +258,22 @@ const Processor kProcessors[] = {
     // AVX-512F without BW has no byte or 16-bit lanes.
     {"Avx512FWithoutBw", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx,
      kAvx2 | kBmi2 | kAdx | (1u << 16), 0, kZmmState, kWithAvx2},
+    // IFMA's rows need the ZMM state and AVX-512F as AVX-512's do, and its
+    // exponentiation MULX and ADX besides.
+    {"Avx512Ifma", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx | kAvx512 | kIfma,
+     0, kZmmState, With(kWithAvx2, {{kRolD, kVariantAvx512}, {kSlotPowMod, kVariantIfma}})},
+    {"IfmaBitsWithoutZmmState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx,
+     kAvx2 | kBmi2 | kAdx | kAvx512 | kIfma, 0, kYmmState, kWithAvx2},
+    {"IfmaBitsWithoutOpmaskState", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx,
+     kAvx2 | kBmi2 | kAdx | kAvx512 | kIfma, 0, kZmmState & ~uint64_t{0x20}, kWithAvx2},
+    // IFMA's bit alone, without AVX-512F.
+    {"IfmaBitWithoutF", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAdx | kIfma, 0,
+     kZmmState, kWithAvx2},
+    // Without ADX, or without BMI2, neither the MULX row nor IFMA's runs.
+    {"IfmaWithoutAdx", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kBmi2 | kAvx512 | kIfma, 0,
+     kZmmState, With(kWithAvx2, {{kRolD, kVariantAvx512}, {kSlotPowMod, kVariantScalar}})},
+    {"IfmaWithoutBmi2", 7, kClmulEcx | kOsxsave | kAvx, kBaseEdx, kAvx2 | kAdx | kAvx512 | kIfma, 0,
+     kZmmState, With(kWithAvx2, {{kRolD, kVariantAvx512}, {kSlotPowMod, kVariantScalar}})},
     {"Sse2Only", 7, 0, kBaseEdx, 0, 0, 7,
      With(kWithoutAvx2, {{kSlotCrc, kVariantScalar}, {kSlotPowMod, kVariantScalar}})},
 };
@@ -326,6 +344,8 @@ TEST_P(Selection, AvxStateIsAskedOnlyWhereTheSystemReportsOsxsave) {
             (GetParam().leaf1_ecx & kOsxsave) && (GetParam().leaf1_ecx & kAvx) ? 1 : 0);
   EXPECT_EQ(features_.avx2 != 0, GetParam().native.at(kSlotMove) == kVariantAvx2);
   EXPECT_EQ(features_.avx512 != 0, GetParam().native.at(kRolD) == kVariantAvx512);
+  EXPECT_EQ(features_.ifma && features_.bmi2 && features_.adx,
+            GetParam().native.at(kSlotPowMod) == kVariantIfma);
 }
 
 // The DLL's rule on the same processors, none of which has 3DNow!: nothing
@@ -349,7 +369,7 @@ TEST(ThreeDNowRule, TimesNoNativeOnlyJobOrVariant) {
                                7,
                                kClmulEcx | kOsxsave | kAvx,
                                kBaseEdx,
-                               kAvx2 | kBmi2 | kAdx | kAvx512,
+                               kAvx2 | kBmi2 | kAdx | kAvx512 | kIfma,
                                k3dNow,
                                kZmmState,
                                {},

@@ -14,8 +14,8 @@
 namespace quorlin_test {
 namespace {
 
-const char *const kSuffix[kVariantCount] = {"",      "Mmx", "Sse2",   "Avx2",
-                                            "Clmul", "Adx", "Vclmul", "Avx512"};
+const char *const kSuffix[kVariantCount] = {"",    "Mmx",    "Sse2",   "Avx2", "Clmul",
+                                            "Adx", "Vclmul", "Avx512", "Ifma"};
 
 bool EndsWith(const std::string &s, const std::string &end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;

@@ -4,7 +4,7 @@
 
 namespace quorlin_test {
 
-bool CpuCanRun(uint8_t needs) {
+bool CpuCanRun(uint16_t needs) {
   static const CpuFeatures features = ReadCpuFeatures();
   return CpuFeaturesRun(&features, needs) != 0;
 }

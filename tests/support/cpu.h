@@ -10,7 +10,7 @@
 namespace quorlin_test {
 
 // True when this processor executes every instruction set in `needs`.
-bool CpuCanRun(uint8_t needs);
+bool CpuCanRun(uint16_t needs);
 
 // Every candidate of the slot that this processor can run, default first.
 std::vector<const Candidate *> RunnableCandidates(int slot);
