@@ -38,6 +38,11 @@ void QUORLIN_STDCALL PowModScalar(uint32_t bit_count, const uint32_t *modulus,
  * its power of two, the two results recombined. Stack under 16 KiB. */
 void QUORLIN_STDCALL PowModAdx(uint32_t bit_count, const uint32_t *modulus,
                                const uint32_t *exponent, const uint32_t *base, uint32_t *result);
+
+/* PowModScalar's results with AVX-512 IFMA: Montgomery products in 52-bit
+ * digits, eight to a register; needs MULX and ADX too. */
+void QUORLIN_STDCALL PowModIfma(uint32_t bit_count, const uint32_t *modulus,
+                                const uint32_t *exponent, const uint32_t *base, uint32_t *result);
 #endif
 
 /* The definition of the result, kept for testing and comparison: square and

@@ -1,1 +1,2 @@
-quorlin_sources(SCALAR bignum/powmod_reference.cpp bignum/powmod_scalar.cpp ADX bignum/powmod_adx.cpp)
+quorlin_sources(SCALAR bignum/powmod_reference.cpp bignum/powmod_scalar.cpp ADX bignum/powmod_adx.cpp
+  IFMA bignum/powmod_ifma.cpp)

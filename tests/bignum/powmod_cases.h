@@ -111,6 +111,10 @@ inline void CallAdx(uint32_t c, const uint32_t *m, const uint32_t *e, const uint
                     uint32_t *r) {
   PowModAdx(c, m, e, b, r);
 }
+inline void CallIfma(uint32_t c, const uint32_t *m, const uint32_t *e, const uint32_t *b,
+                     uint32_t *r) {
+  PowModIfma(c, m, e, b, r);
+}
 #endif
 
 inline const Subject kScalar{"PowModScalar", CallScalar};
@@ -125,6 +129,7 @@ inline std::vector<Subject> CandidateSubjects(std::vector<Subject> extras) {
     kScalar,
 #if QUORLIN_NATIVE_CANDIDATES
     {"PowModAdx", CallAdx},
+    {"PowModIfma", CallIfma},
 #endif
   };
   std::vector<Subject> subjects;
