@@ -1,9 +1,11 @@
 // The exponentiation's driver, shared by its candidates: the modulus's
 // constants, the base brought into the working representation, and a sliding
 // window over the exponent from its highest set bit down. A candidate gives
-// its Montgomery kernels as K: K::Limb, and K::Multiply(a, out, x, y) (y may be
-// x, out either) and K::Reduce(a, out, z, z_limbs) with MontgomeryReduce's
-// contract.
+// its Montgomery kernels as K: K::Limb, K::Context (Arithmetic<Limb> or a
+// type built on it), and K::Multiply(a, out, x, y) (y may be x, out either)
+// and K::Reduce(a, out, z, z_limbs) with MontgomeryReduce's contract. A K
+// with kOwnPowers raises Montgomery-form numbers itself, in a representation
+// of its own, through K::Power with Exponentiate's contract.
 #ifndef QUORLIN_BIGNUM_POWMOD_DRIVER_H
 #define QUORLIN_BIGNUM_POWMOD_DRIVER_H
 
@@ -393,6 +395,19 @@ void Exponentiate(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *e
   }
 }
 
+// Exponentiate, or the kernels' own powers for Montgomery's reduction.
+template <typename K, typename Limb = typename K::Limb>
+void Power(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *exponent, int64_t top,
+           int table_limbs = Sizes<Limb>::kTableLimbs) {
+  if constexpr (K::kOwnPowers) {
+    if (a.reduction == Reduction::kMontgomery) {
+      K::Power(a, acc, table, exponent, top, table_limbs);
+      return;
+    }
+  }
+  Exponentiate<K>(a, acc, table, exponent, top, table_limbs);
+}
+
 // r[0..n) += x[0..n) y; returns the carry limb. For the few products
 // outside the exponentiation.
 template <typename Limb>
@@ -448,7 +463,7 @@ bool PowModEvenModulus(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32
     return true;
   }
   EnterBase(a, table);
-  Exponentiate<K>(a, acc, table, exponent, top, S::kTableLimbs - n2);
+  Power<K>(a, acc, table, exponent, top, S::kTableLimbs - n2);
   K::Reduce(a, acc, acc, n1);
   // In table: o and r1 to n2 limbs, and 1/o mod B^n2 by Newton's steps
   // x = x (2 - o x) from -m_inv, each doubling the correct limbs.
@@ -495,7 +510,7 @@ template <typename K, typename Limb = typename K::Limb>
 void PowModLimbs(uint32_t bit_count, const uint32_t *modulus, const uint32_t *exponent,
                  const uint32_t *base, uint32_t *result) {
   using S = Sizes<Limb>;
-  Arithmetic<Limb> a;
+  typename K::Context a;
   Limb table[S::kTableLimbs];
   Limb acc[S::kLimbs];
   CopyBase(base, a.t + S::kLimbs);
@@ -510,7 +525,7 @@ void PowModLimbs(uint32_t bit_count, const uint32_t *modulus, const uint32_t *ex
   }
   Prepare(a, modulus);
   EnterBase(a, table);
-  Exponentiate<K>(a, acc, table, exponent, top);
+  Power<K>(a, acc, table, exponent, top);
   // Out of Montgomery form: the product with 1, without its products of zero
   // limbs, divides by B^n once more.
   if (a.reduction == Reduction::kMontgomery) K::Reduce(a, acc, acc, a.n);

@@ -81,7 +81,9 @@ __attribute__((noinline)) void MontgomeryProduct(Arithmetic<Limb> &a, Limb *out,
 template <typename L>
 struct ScalarKernels {
   using Limb = L;
+  using Context = Arithmetic<Limb>;
   static constexpr bool kSplitEvenModulus = false;
+  static constexpr bool kOwnPowers = false;
   static void Multiply(Arithmetic<Limb> &a, Limb *out, const Limb *x, const Limb *y) {
     if (a.n < kSplitLimbs) {
       MontgomeryMultiply(a, out, x, y);
