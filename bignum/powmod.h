@@ -22,12 +22,13 @@ extern "C" {
 
 enum { kBigNumberWords = 256, kBigNumberBytes = 4 * kBigNumberWords };
 
-/* The slot's one candidate, PowModReference's results from arithmetic in
+/* The slot's default, PowModReference's results from arithmetic in
  * limbs trimmed to the modulus: Montgomery multiplication for an odd modulus
  * (from 48 limbs on, squares and products formed whole by Karatsuba's
  * steps, then reduced), division for an even one, products truncated to 8192 bits for a
  * zero one, and a sliding window over the exponent from its highest set bit.
- * All its storage is in its frame, under 15 KiB. */
+ * All its storage is in its frame: under 15 KiB in the DLL, under 18 KiB
+ * natively. */
 void QUORLIN_STDCALL PowModScalar(uint32_t bit_count, const uint32_t *modulus,
                                   const uint32_t *exponent, const uint32_t *base, uint32_t *result);
 
@@ -35,12 +36,14 @@ void QUORLIN_STDCALL PowModScalar(uint32_t bit_count, const uint32_t *modulus,
 /* PowModScalar's results with MULX, ADCX and ADOX: Montgomery products and
  * squares row by row with two carry chains, Karatsuba's step from 64 limbs
  * on, then reduced row by row; an even modulus split into its odd part and
- * its power of two, the two results recombined. Stack under 16 KiB. */
+ * its power of two, the two results recombined. Stack under 18 KiB. */
 void QUORLIN_STDCALL PowModAdx(uint32_t bit_count, const uint32_t *modulus,
                                const uint32_t *exponent, const uint32_t *base, uint32_t *result);
 
-/* PowModScalar's results with AVX-512 IFMA: Montgomery products in 52-bit
- * digits, eight to a register; needs MULX and ADX too. */
+/* PowModScalar's results with AVX-512 IFMA: the powers of an odd modulus,
+ * or of an even one's odd part, by Montgomery products in 52-bit digits,
+ * eight to a register; everything else PowModAdx's, so it needs MULX and
+ * ADX too. Stack under 25 KiB. */
 void QUORLIN_STDCALL PowModIfma(uint32_t bit_count, const uint32_t *modulus,
                                 const uint32_t *exponent, const uint32_t *base, uint32_t *result);
 #endif

@@ -20,6 +20,7 @@
 
 #include <utility>
 
+#include "bignum/digits_ifma.h"
 #include "bignum/kernels_adx.h"
 
 namespace {
@@ -31,12 +32,11 @@ using Limb = uint64_t;
 constexpr int kDigitBits = 52;
 constexpr Limb kDigitMask = (Limb{1} << kDigitBits) - 1;
 
-// A number of 8192 bits and two more in digits, and one digit more, in whole
-// registers: the rows put the high half of the top digit's products one
-// digit up.
-constexpr int kMaxRegisters =
-    (((8 * kBigNumberBytes + 2 + kDigitBits - 1) / kDigitBits) + 1 + 7) / 8;
-constexpr int kMaxLanes = 8 * kMaxRegisters;
+// Digits of a full-size modulus with Montgomery's factor above 4m: 8192
+// bits and two more.
+constexpr int kMaxDigits = (8 * kBigNumberBytes + 2 + kDigitBits - 1) / kDigitBits;
+constexpr int kMaxLanes = DigitLanes(kMaxDigits);
+constexpr int kMaxRegisters = kMaxLanes / 8;
 // Every digit array has this many zero digits before it (the rows read the
 // digit below each register) and after it.
 constexpr int kGap = 8;
@@ -215,9 +215,8 @@ struct IfmaKernels : AdxKernels {
     const int n = a.n;
     const int bits = 64 * n - CountLeadingZeros(a.m[n - 1]);
     d.digits = (bits + 2 + kDigitBits - 1) / kDigitBits;
-    const int registers = (d.digits + 1 + 7) / 8;
-    d.lanes = 8 * registers;
-    d.product = Products::kByRegisters[registers];
+    d.lanes = DigitLanes(d.digits);
+    d.product = Products::kByRegisters[d.lanes / 8];
     d.k0 = a.m_inv & kDigitMask;
     const int stride = d.lanes + kGap;
     for (Limb *array : {d.modulus, d.acc, d.scratch}) Clear(array, kGap + kMaxLanes + kGap);
@@ -247,6 +246,11 @@ struct IfmaKernels : AdxKernels {
 };
 
 }  // namespace
+
+void quorlin_bignum::MultiplyIfmaDigits(uint64_t *r, const uint64_t *x, const uint64_t *y,
+                                        const uint64_t *m, uint64_t k0, int digits) {
+  Products::kByRegisters[DigitLanes(digits) / 8](r, x, y, m, k0, digits);
+}
 
 extern "C" void QUORLIN_STDCALL PowModIfma(uint32_t bit_count, const uint32_t *modulus,
                                            const uint32_t *exponent, const uint32_t *base,

@@ -150,8 +150,9 @@ QUORLIN_API uint8_t QUORLIN_REGCALL Function04(const void *first, const void *se
  * not overlap the modulus or the exponent, which may overlap each other and
  * the base. The result buffer holds intermediate values until the call
  * returns. No heap, no shared state: calls on different threads run
- * independently. Stack use is under 15 KiB in the DLL and under 16 KiB
- * natively, where processors with MULX and ADX run a routine of their own.
+ * independently. Stack use is under 15 KiB in the DLL; natively, where
+ * processors with MULX and ADX run a routine of their own and those with
+ * AVX-512 IFMA as well another, under 18 KiB, and under 25 KiB with IFMA.
  * In the DLL, __stdcall with five arguments and no result.
  *
  * Not constant-time: the running time depends on the exponent's bits (their

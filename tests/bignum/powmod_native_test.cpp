@@ -2,8 +2,10 @@
 // every size up to 8192 bits, through both limb widths of the fast path.
 #include <gmp.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "tests/bignum/powmod_cases.h"
@@ -83,6 +85,23 @@ TEST_P(PowModAgainstGmp, RandomSizes) {
     const uint32_t count = e_bits + random() % 100;
     const PowModCase c{static_cast<uint32_t>(random()), m_bits, parity, b_bits, e_bits, count, ""};
     ExpectAgrees(MakeInputs(c), Describe(m_bits, parity, b_bits, e_bits, count));
+  }
+}
+
+// Moduli on both sides of each size where the 52-bit digits' operands take
+// one more register of eight (at 52 (8 k - 1) - 2 bits, where the digits'
+// Montgomery factor 2^(52 L) stops exceeding four times the modulus with one
+// digit to spare), odd and even, with exponents long enough for a window.
+TEST_P(PowModAgainstGmp, SizesAcrossDigitRegisters) {
+  uint32_t seed = 600;
+  for (uint32_t registers = 1; 52 * (8 * registers - 1) - 2 < 8192; ++registers) {
+    const uint32_t last = 52 * (8 * registers - 1) - 2;
+    for (uint32_t m_bits : {last, last + 1}) {
+      for (Parity parity : {Parity::kOdd, Parity::kEven}) {
+        const PowModCase c{seed++, m_bits, parity, m_bits + 7, 90, 96, ""};
+        ExpectAgrees(MakeInputs(c), Describe(m_bits, parity, m_bits + 7, 90, 96));
+      }
+    }
   }
 }
 
@@ -214,6 +233,53 @@ TEST_P(PowModAgainstGmp, StructuredModuliAndBases) {
       const std::vector<uint32_t> e = RandomExponent(40, 45, seed++);
       const PowModInputs in{m, b, e, 45};
       ExpectAgrees(in, "modulus " + Hex(m).substr(0, 20) + "... base " + Hex(b).substr(0, 20));
+    }
+  }
+}
+
+// The stack quorlin.h states: under 18 KiB natively, under 25 KiB for the
+// IFMA candidate. Each run is on a thread of its own whose stack starts
+// filled with a pattern; the bytes overwritten are counted past those a
+// thread that does nothing overwrites (its start and thread-local storage).
+struct StackRun {
+  PowMod function;
+  const PowModInputs *in;
+};
+
+size_t StackTouched(PowMod function, const PowModInputs &in) {
+  constexpr size_t kSize = 1 << 20;
+  constexpr uint8_t kPattern = 0xCD;
+  std::vector<uint8_t> stack(kSize, kPattern);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstack(&attributes, stack.data(), kSize);
+  StackRun run{function, &in};
+  pthread_t thread;
+  const auto body = [](void *p) -> void * {
+    const StackRun &r = *static_cast<const StackRun *>(p);
+    if (r.function != nullptr) Compute(r.function, *r.in);
+    return nullptr;
+  };
+  EXPECT_EQ(pthread_create(&thread, &attributes, body, &run), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  size_t untouched = 0;
+  while (untouched < kSize && stack[untouched] == kPattern) ++untouched;
+  return kSize - untouched;
+}
+
+TEST_P(PowModAgainstGmp, StackStaysUnderTheStatedFigure) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' frames are larger than the routine's own";
+#endif
+  const size_t stated = std::strcmp(GetParam().name, "PowModIfma") == 0 ? 25 * 1024 : 18 * 1024;
+  const PowModInputs idle = MakeInputs(PowModCase{1, 8, Parity::kOdd, 8, 1, 1, ""});
+  const size_t thread_itself = StackTouched(nullptr, idle);
+  for (Parity parity : {Parity::kOdd, Parity::kEven}) {
+    for (uint32_t m_bits : {1000u, 8192u}) {
+      const PowModInputs in = MakeInputs(PowModCase{77, m_bits, parity, 8192, 8192, 8192, ""});
+      EXPECT_LT(StackTouched(GetParam().function, in) - thread_itself, stated)
+          << Describe(m_bits, parity, 8192, 8192, 8192);
     }
   }
 }
