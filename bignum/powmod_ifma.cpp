@@ -47,8 +47,9 @@ constexpr int kGap = 8;
 //
 // Row i adds x y_i + q m to s, digit j of each product at digit j of s (its
 // low half from x_j and m_j, its high half from x_(j-1) and m_(j-1), so no
-// half crosses a register), then moves s down one digit. Digit 0 then holds
-// a multiple of 2^52, dropped but for its carry, kept apart. Each digit of s
+// half crosses a register), then moves s down one digit: digit 0 and the
+// carry held apart from s then sum to a multiple of 2^52, dropped but for
+// its carry, held apart in turn. Each digit of s
 // gains at most four halves below 2^52 a row, over at most L rows: below
 // 2^62 for L up to 160.
 //
