@@ -12,11 +12,6 @@
 namespace quorlin_bignum {
 namespace {
 
-template <typename L>
-void Zero(L *x, int n) {
-  for (int i = 0; i < n; ++i) x[i] = 0;
-}
-
 // The rows below the Karatsuba split.
 struct Rows {
   using Limb = uint64_t;
@@ -24,7 +19,7 @@ struct Rows {
 
   // t[0..2n) = x y; t is neither.
   static void Multiply(Limb *t, const Limb *x, const Limb *y, int n) {
-    Zero(t, n);
+    Clear(t, n);
     if (n % 8 == 0) {
       AddProductEights(t, x, y, n);
       return;
@@ -36,7 +31,7 @@ struct Rows {
   // ends where row i + 1 puts its carry), then doubled, with the squares of
   // the limbs added.
   static void Square(Limb *t, const Limb *x, int n) {
-    Zero(t, n + 1);
+    Clear(t, n + 1);
     t[2 * n - 1] = 0;
     for (int i = 0; i + 1 < n; ++i) t[n + i] = AddMul1(t + 2 * i + 1, x + i + 1, n - 1 - i, x[i]);
     AddSquaresDoubled(t, x, n);
@@ -55,10 +50,8 @@ struct AdxKernels {
   static void Reduce(Arithmetic<Limb> &a, Limb *out, const Limb *z, int z_limbs) {
     const int n = a.n;
     Limb *t = a.t;
-    if (z != t) {
-      for (int i = 0; i < z_limbs; ++i) t[i] = z[i];
-    }
-    Zero(t + z_limbs, 2 * n - z_limbs);
+    if (z != t) Copy(t, z, z_limbs);
+    Clear(t + z_limbs, 2 * n - z_limbs);
     if (n % 8 == 0) {
       LeaveBelowModulus(a, out, t + n, ReduceEights(t, a.m, n, a.m_inv));
       return;

@@ -145,10 +145,12 @@ constexpr auto MakeDigitProducts(std::integer_sequence<int, I...>) {
 }
 using Products = decltype(MakeDigitProducts(std::make_integer_sequence<int, kMaxRegisters>{}));
 
+// The product for operands of DigitLanes(digits) digits.
+DigitProduct ProductFor(int digits) { return Products::kByRegisters[DigitLanes(digits) / 8]; }
+
 // The MULX candidate's arithmetic, with the digits' modulus and scratch.
 struct DigitArithmetic : Arithmetic<Limb> {
   int digits;  // L: Montgomery's factor is 2^(52 L)
-  int lanes;   // digits of every operand, in whole registers
   Limb k0;     // -1/m mod 2^52
   DigitProduct product;
   alignas(64) Limb modulus[kGap + kMaxLanes + kGap];
@@ -189,7 +191,7 @@ void FromDigits(Limb *x, int n, const Limb *d, int digits) {
 // out[0..n) = 2^power mod m, dividing in a.t.
 void PowerOfTwo(Arithmetic<Limb> &a, int power, Limb *out) {
   const int count = power / 64 + 1 > a.n ? power / 64 + 1 : a.n;
-  for (int k = 0; k < count; ++k) a.t[k] = 0;
+  Clear(a.t, count);
   a.t[power / 64] = Limb{1} << (power % 64);
   Remainder(a, a.t, count, out);
 }
@@ -216,17 +218,17 @@ struct IfmaKernels : AdxKernels {
     const int n = a.n;
     const int bits = 64 * n - CountLeadingZeros(a.m[n - 1]);
     d.digits = (bits + 2 + kDigitBits - 1) / kDigitBits;
-    d.lanes = DigitLanes(d.digits);
-    d.product = Products::kByRegisters[d.lanes / 8];
+    d.product = ProductFor(d.digits);
     d.k0 = a.m_inv & kDigitMask;
-    const int stride = d.lanes + kGap;
+    // Digits of every operand, in whole registers, and the table's spacing.
+    const int lanes = DigitLanes(d.digits), stride = lanes + kGap;
     for (Limb *array : {d.modulus, d.acc, d.scratch}) Clear(array, kGap + kMaxLanes + kGap);
-    ToDigits(d.modulus + kGap, a.m, n, d.lanes);
+    ToDigits(d.modulus + kGap, a.m, n, lanes);
     Limb *x = d.scratch + kGap, *y = d.acc + kGap;
     // x 2^(52 L) = (x 2^(64 n)) 2^(104 L - 64 n) / 2^(52 L).
-    ToDigits(x, table, n, d.lanes);
+    ToDigits(x, table, n, lanes);
     PowerOfTwo(a, 2 * kDigitBits * d.digits - 64 * n, acc);
-    ToDigits(y, acc, n, d.lanes);
+    ToDigits(y, acc, n, lanes);
     // The powers from a 64-byte line, each after a gap of zero digits.
     Limb *line =
         reinterpret_cast<Limb *>((reinterpret_cast<uintptr_t>(table) + 63) & ~uintptr_t{63});
@@ -239,7 +241,7 @@ struct IfmaKernels : AdxKernels {
     a.n = n;
     // Back: y 2^(64 n) / 2^(52 L) with y = x^e 2^(52 L), below 2m.
     PowerOfTwo(a, 64 * n, acc);
-    ToDigits(x, acc, n, d.lanes);
+    ToDigits(x, acc, n, lanes);
     d.product(y, y, x, d.modulus + kGap, d.k0, d.digits);
     FromDigits(a.t, n + 1, y, d.digits);
     LeaveBelowModulus(a, acc, a.t, a.t[n]);
@@ -250,7 +252,7 @@ struct IfmaKernels : AdxKernels {
 
 void quorlin_bignum::MultiplyIfmaDigits(uint64_t *r, const uint64_t *x, const uint64_t *y,
                                         const uint64_t *m, uint64_t k0, int digits) {
-  Products::kByRegisters[DigitLanes(digits) / 8](r, x, y, m, k0, digits);
+  ProductFor(digits)(r, x, y, m, k0, digits);
 }
 
 extern "C" void QUORLIN_STDCALL PowModIfma(uint32_t bit_count, const uint32_t *modulus,
