@@ -48,13 +48,13 @@ void Memcmp(benchmark::State &state) {
 const bool registered = [] {
   auto *masked =
       benchmark::RegisterBenchmark("masked_compare/Function08", MaskedCompare, EveryByte);
-  auto *random = benchmark::RegisterBenchmark("masked_compare/Function08_random_mask",
-                                              MaskedCompare, RandomMask);
+  // The random mask is a family of its own, so each export has memcmp beside it.
+  auto *random =
+      benchmark::RegisterBenchmark("masked_compare_random/Function08", MaskedCompare, RandomMask);
   auto *peer = benchmark::RegisterBenchmark("masked_compare/memcmp", Memcmp);
+  auto *random_peer = benchmark::RegisterBenchmark("masked_compare_random/memcmp", Memcmp);
   for (int64_t size : kSizes) {
-    masked->Arg(size);
-    random->Arg(size);
-    peer->Arg(size);
+    for (auto *benchmark : {masked, random, peer, random_peer}) benchmark->Arg(size);
   }
   return true;
 }();

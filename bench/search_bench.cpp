@@ -85,7 +85,10 @@ void FindIn(benchmark::State &state, Shape shape, Finder find, int64_t base, con
     benchmark::DoNotOptimize(find(input.buffer(), input.pattern()));
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shape.bytes));
+  // The bytes a call reads: up to the end of the first match.
+  state.SetBytesProcessed(
+      static_cast<int64_t>(state.iterations()) *
+      std::min(shape.bytes, input.expected + static_cast<int64_t>(input.pattern().size())));
   state.SetLabel(label);
 }
 

@@ -1,9 +1,11 @@
 # Builds the consumer program against a staged install and runs it: the check
 # that the installed tree is usable as it is.
-#   cmake -DMODE=cmake|pkgconfig|win32 -DSOURCE=examples/consumer -DSTAGE=<prefix>
-#         -DWORK=<scratch folder> -DCC=<C compiler> -P QuorlinCheckInstall.cmake
+#   cmake -DMODE=cmake|pkgconfig|tool|win32 -DSOURCE=examples/consumer -DSTAGE=<prefix>
+#         -DWORK=<scratch folder> -DCC=<C compiler> [-DLIBDIR=<library folder>]
+#         -P QuorlinCheckInstall.cmake
 # cmake: find_package(Quorlin), the shared and the static library.
-# pkgconfig: the compiler with `pkg-config --cflags --libs quorlin`.
+# pkgconfig: examples/consumer/Makefile, `pkg-config --cflags --libs quorlin`
+# and a run path to its libdir; the program run with an empty environment.
 # tool: the installed quorlin tool, run with an empty environment.
 # win32: the mingw compiler with the install folder as include and library
 # path, and the program run under Wine with the folder on its DLL path.
@@ -25,17 +27,11 @@ if(MODE STREQUAL "cmake")
   run(${WORK}/consumer)
   run(${WORK}/consumer_static)
 elseif(MODE STREQUAL "pkgconfig")
-  file(GLOB_RECURSE pc_file ${STAGE}/*/quorlin.pc)
-  get_filename_component(pc_dir "${pc_file}" DIRECTORY)
-  set(ENV{PKG_CONFIG_PATH} ${pc_dir})
-  execute_process(COMMAND pkg-config --cflags --libs quorlin
-    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND pkg-config --variable=libdir quorlin
-    OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  separate_arguments(flags UNIX_COMMAND "${flags}")
-  run(${CC} ${SOURCE}/consumer.c ${flags} -o ${WORK}/consumer)
-  set(ENV{LD_LIBRARY_PATH} ${libdir})
-  run(${WORK}/consumer)
+  # examples/consumer/Makefile: the flags and a run path from pkg-config, so
+  # the program starts with an empty environment.
+  set(ENV{PKG_CONFIG_PATH} ${STAGE}/${LIBDIR}/pkgconfig)
+  run(make -s -C ${SOURCE} CC=${CC} OUT=${WORK}/consumer)
+  run(env -i ${WORK}/consumer)
 elseif(MODE STREQUAL "tool")
   # No LD_LIBRARY_PATH, no PATH: the tool finds its libraries by its run path.
   file(WRITE ${WORK}/abc "abc")

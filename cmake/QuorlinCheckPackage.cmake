@@ -1,10 +1,12 @@
 # Makes a package with cpack in the build folder and checks what it holds.
 #   cmake -DMODE=deb|zip -DBUILD=<build folder> -DCPACK=<cpack> -DVERSION=<x.y.z>
-#         -DWORK=<scratch folder> -P QuorlinCheckPackage.cmake
+#         -DWORK=<scratch folder> [-DLIBDIR=lib/<multiarch>] -P QuorlinCheckPackage.cmake
 # deb: the native build's Debian package. Its files, its name and
-# dependencies and the libraries' sonames are checked; then it is unpacked
-# into a scratch root (dpkg -x) and the tool is run from there with an
-# empty environment.
+# dependencies, the libraries' sonames, that the tool and the shared
+# libraries are stripped and what the pkg-config file says are checked, and
+# lintian (where installed) must report no error; then it is unpacked into a
+# scratch root (dpkg -x) and the tool is run from there with an empty
+# environment.
 # zip: the DLL build's kit, one folder of exactly the files a mingw host
 # builds against and runs from.
 function(run)
@@ -47,12 +49,12 @@ if(MODE STREQUAL "deb")
   run(sh -c "dpkg-deb --fsys-tarfile '${package}' | tar -t | grep -v '/$'")
   string(REGEX REPLACE "\n$" "" listed "${out}")
   string(REPLACE "\n" ";" listed "${listed}")
-  set(lib ./usr/lib)
+  set(lib ./usr/${LIBDIR})
   set(expected ./usr/bin/quorlin
     ${lib}/libquorlin.so ${lib}/libquorlin.so.0 ${lib}/libquorlin.so.${VERSION} ${lib}/libquorlin.a
     ${lib}/libtandrel.so ${lib}/libtandrel.so.0 ${lib}/libtandrel.so.${VERSION}
-    ./usr/include/quorlin.h ./usr/include/tandrel.h ./usr/share/man/man1/quorlin.1
-    ${lib}/pkgconfig/quorlin.pc
+    ./usr/include/quorlin.h ./usr/include/tandrel.h ./usr/share/man/man1/quorlin.1.gz
+    ./usr/share/doc/quorlin/copyright ./usr/share/doc/quorlin/changelog.gz ${lib}/pkgconfig/quorlin.pc
     ${lib}/cmake/Quorlin/QuorlinConfig.cmake ${lib}/cmake/Quorlin/QuorlinConfigVersion.cmake
     ${lib}/cmake/Quorlin/QuorlinTargets.cmake)
   # The targets file has one companion per build type.
@@ -70,11 +72,33 @@ if(MODE STREQUAL "deb")
   set(root ${WORK}/root)
   run(dpkg -x ${package} ${root})
   foreach(library quorlin tandrel)
-    run(readelf -d ${root}/usr/lib/lib${library}.so.${VERSION})
+    run(readelf -d ${root}/usr/${LIBDIR}/lib${library}.so.${VERSION})
     if(NOT out MATCHES "Library soname: \\[lib${library}\\.so\\.0\\]")
       message(FATAL_ERROR "lib${library}.so.${VERSION} has no soname lib${library}.so.0:\n${out}")
     endif()
   endforeach()
+  # Stripped: no symbol table, no debugging sections.
+  foreach(file bin/quorlin ${LIBDIR}/libquorlin.so.${VERSION} ${LIBDIR}/libtandrel.so.${VERSION})
+    run(readelf -S -W ${root}/usr/${file})
+    if(out MATCHES "\\.symtab|\\.debug_")
+      message(FATAL_ERROR "/usr/${file} in the package is not stripped:\n${out}")
+    endif()
+  endforeach()
+  run(gzip -t ${root}/usr/share/man/man1/quorlin.1.gz)
+  # pkg-config's folders under /usr itself, not relative to the file's folder.
+  set(ENV{PKG_CONFIG_LIBDIR} ${root}/usr/${LIBDIR}/pkgconfig)
+  foreach(variable includedir libdir)
+    run(pkg-config --variable=${variable} quorlin)
+    set(pc_${variable} "${out}")
+  endforeach()
+  if(NOT pc_includedir STREQUAL "/usr/include\n" OR NOT pc_libdir STREQUAL "/usr/${LIBDIR}\n")
+    message(FATAL_ERROR "the package's quorlin.pc: includedir ${pc_includedir}, libdir ${pc_libdir}")
+  endif()
+  find_program(LINTIAN lintian)
+  if(LINTIAN)
+    run(${LINTIAN} --fail-on error ${package})
+    message(STATUS "lintian:\n${out}")
+  endif()
 
   # The tool as unpacked, with no LD_LIBRARY_PATH and no PATH.
   file(WRITE ${WORK}/abc "abc")

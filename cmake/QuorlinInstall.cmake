@@ -20,11 +20,26 @@
 # DLL build `cpack -G ZIP` makes Quorlin-VERSION-win32.zip, the install
 # folder as one folder. The tests make both and check what they hold
 # (cmake/QuorlinCheckPackage.cmake).
+# Libraries go to Debian's multiarch folder (lib/x86_64-linux-gnu) wherever
+# the compiler names one, under any prefix: the .deb, made from a build
+# configured for /usr/local, must hold them there under /usr, and the loader
+# searches that folder under /usr/local too. (GNUInstallDirs would choose it
+# for a /usr prefix alone.) -DCMAKE_INSTALL_LIBDIR=lib on the first
+# configure keeps PREFIX/lib.
+if(NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED QUORLIN_LIBDIR_CHOSEN)
+  # A tree configured before this choice holds GNUInstallDirs' "lib".
+  if(NOT DEFINED CMAKE_INSTALL_LIBDIR OR (DEFINED _GNUInstallDirs_LAST_CMAKE_INSTALL_PREFIX
+                                          AND CMAKE_INSTALL_LIBDIR STREQUAL "lib"))
+    set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH
+      "Object code libraries (lib/${CMAKE_LIBRARY_ARCHITECTURE})" FORCE)
+  endif()
+  set(QUORLIN_LIBDIR_CHOSEN ON CACHE INTERNAL "CMAKE_INSTALL_LIBDIR has its Quorlin default")
+endif()
 include(GNUInstallDirs)
 
 set(QUORLIN_STAGE ${PROJECT_BINARY_DIR}/stage)
 set(QUORLIN_CHECK_INSTALL ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/examples/consumer
-  -DSTAGE=${QUORLIN_STAGE} -DCC=${CMAKE_C_COMPILER})
+  -DSTAGE=${QUORLIN_STAGE} -DCC=${CMAKE_C_COMPILER} -DLIBDIR=${CMAKE_INSTALL_LIBDIR})
 
 # quorlin_check_install(MODE): the test package_MODE, which builds against
 # the staged install in MODE (see cmake/QuorlinCheckInstall.cmake) and runs.
@@ -106,7 +121,25 @@ else()
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(TARGETS quorlin_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES include/quorlin.h include/tandrel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  install(FILES tool/quorlin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The manual page compressed, as man finds it and Debian ships it (-n: no
+  # name or time stamp in it, so the same page gives the same file).
+  set(man_page ${PROJECT_BINARY_DIR}/quorlin.1.gz)
+  add_custom_command(OUTPUT ${man_page}
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/tool/quorlin.1 > ${man_page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tool/quorlin.1 COMMENT "Compressing the manual page")
+  add_custom_target(quorlin_man_page ALL DEPENDS ${man_page})
+  install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # What a Debian package's documentation folder must hold; the .deb's
+  # changelog is its own (cmake/debian/changelog.in).
+  set(QUORLIN_MAINTAINER "Quorlin developers <quorlin@users.noreply.invalid>")
+  configure_file(cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
+    COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/debian/changelog
+            > ${PROJECT_BINARY_DIR}/debian/changelog.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog)
+  add_custom_target(quorlin_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+  install(FILES cmake/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorlin)
 
   include(CMakePackageConfigHelpers)
   set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Quorlin)
@@ -118,12 +151,17 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/QuorlinConfig.cmake
     ${PROJECT_BINARY_DIR}/QuorlinConfigVersion.cmake DESTINATION ${package_dir})
 
-  # The pkg-config file finds the prefix from where it lies, so the installed
-  # tree can be moved (or staged) and still be used.
-  file(RELATIVE_PATH QUORLIN_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  string(REGEX REPLACE "/$" "" QUORLIN_PC_TO_PREFIX ${QUORLIN_PC_TO_PREFIX})
-  configure_file(cmake/quorlin.pc.in ${PROJECT_BINARY_DIR}/quorlin.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/quorlin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  # The pkg-config file names the prefix it is installed under, which is
+  # known when installing alone (`cmake --install --prefix P`, or /usr in the
+  # .deb): its folders come out as P/include and P/lib/..., not as paths
+  # relative to the file's own folder.
+  set(pc_template ${PROJECT_BINARY_DIR}/quorlin.pc.in)
+  set(QUORLIN_PREFIX @QUORLIN_PREFIX@)  # filled in when installing
+  configure_file(cmake/quorlin.pc.in ${pc_template} @ONLY)
+  install(CODE "set(QUORLIN_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${pc_template}\" \"${PROJECT_BINARY_DIR}/pkgconfig/quorlin.pc\" @ONLY)")
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/quorlin.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
   # A sanitizer build's library needs its runtime in every program that loads
   # it; such a build is for finding faults, not for installing.
@@ -139,11 +177,11 @@ endif()
 # the ZIP holds the DLL kit in one folder named after it.
 set(CPACK_PACKAGE_NAME quorlin)
 set(CPACK_PACKAGE_VENDOR "Quorlin")
-set(CPACK_PACKAGE_CONTACT "Quorlin developers <quorlin@localhost>")
+set(CPACK_PACKAGE_CONTACT "Quorlin developers <quorlin@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\.git/")
+set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME Quorlin-${PROJECT_VERSION}-win32)
@@ -151,6 +189,20 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  # Installed with DESTDIR, so that the install sees its real prefix (/usr),
+  # which the pkg-config file names.
+  set(CPACK_SET_DESTDIR ON)
+  set(CPACK_INSTALL_PREFIX /usr)
+  # The tool and the shared libraries without their symbols and debugging
+  # sections, as Debian ships them.
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Nine routines over raw memory (search, compare, move, CRC, keyed
+transforms, text normalisation and modular exponentiation), each with
+variants for the processor's instruction sets, chosen when the library is
+loaded. The package holds the shared and static libraries, their headers,
+CMake and pkg-config files, and the quorlin command-line tool.")
+  # The loader's cache is rebuilt by dpkg's ldconfig trigger.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION libs)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -170,6 +222,6 @@ if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE)
   add_test(NAME package_${package_mode}
     COMMAND ${CMAKE_COMMAND} -DMODE=${package_mode} -DBUILD=${PROJECT_BINARY_DIR}
             -DCPACK=${CMAKE_CPACK_COMMAND} -DVERSION=${PROJECT_VERSION}
-            -DWORK=${PROJECT_BINARY_DIR}/package-check
+            -DWORK=${PROJECT_BINARY_DIR}/package-check -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/QuorlinCheckPackage.cmake)
 endif()

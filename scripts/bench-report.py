@@ -1,21 +1,22 @@
 #!/usr/bin/python3
-"""Turns quorlin_bench's JSON output into the benchmark report.
+"""Turns the benchmarks' JSON output into the benchmark report.
 
-    bench-report.py RESULTS.json DOCS_FOLDER README.md [MORE_RESULTS.json...]
+    bench-report.py --docs DOCS_FOLDER [--readme README.md] RESULTS.json...
 
-reads the results (Google Benchmark's JSON; further files, such as the DLL's
-timings under Wine, are read as part of the same run) and writes DOCS_FOLDER/benchmarks.md (one table per family: throughput at each
-size, with the ratio to the best peer at that size), DOCS_FOLDER/benchmarks.svg
-(throughput against size, one panel per family), and puts the same table and
-the plot into README.md between its two report markers.
+reads the results (Google Benchmark's JSON; the DLL's timings under Wine are
+written in the same form and read as part of the same run) and writes
+DOCS_FOLDER/benchmarks.md (one table per family: throughput at each size,
+with the ratio to the best peer at that size) and DOCS_FOLDER/benchmarks.svg
+(the plots); with --readme, also puts the summary tables and the plot into
+README.md between its two report markers.
 
 Benchmarks are named "<family>/<routine>/<size in bytes>" (further arguments,
 such as a search's pattern length, give a table of their own) and labelled
 "candidate" (a routine called directly), "export" (the export as dispatched on
-this machine), "baseline" (the same export of an earlier build, timed in the
-same run; the DLL's benchmark loads one beside the current DLL) or "peer"
-(what a user would call instead). A family with baseline runs gets a table of
-time(export) / time(baseline) as well.
+this machine), "baseline" (the same export of the baseline build, an earlier
+build of the DLL timed in the same run; the DLL's benchmark loads one beside
+the current DLL) or "peer" (what a user would call instead). A family with
+baseline runs gets a table of time(export) / time(baseline) as well.
 """
 
 import json
@@ -117,9 +118,11 @@ def size_name(size, family=""):
 
 
 def rate_name(rate, unit):
+    """"61.5 GB/s" for bytes, "286k exponentiations/s" for counted things."""
     for prefix, step in (("G", 1e9), ("M", 1e6), ("k", 1e3)):
         if rate >= step:
-            return f"{rate / step:.3g} {prefix}{unit}/s"
+            return (f"{rate / step:.3g} {prefix}B/s" if unit == "B"
+                    else f"{rate / step:.3g}{prefix} {unit}/s")
     return f"{rate:.3g} {unit}/s"
 
 
@@ -182,23 +185,37 @@ def baseline_table(families):
 
 
 def compact_table(family, grouped, unit):
-    """One row per slot: the export, and the best candidate, against the best peer."""
+    """One row per slot: the export, the fastest candidate and the baseline
+    build where the family has them, each against the slot's best peer."""
     sizes = sorted({s for rows in grouped.values() for s in sizes_of(rows)})
+    kinds = {kind for rows in grouped.values() for (_, kind) in rows}
+    shown = [("export", "the export")]
+    if "candidate" in kinds:
+        shown.append(("candidate", "the fastest candidate"))
+    if "baseline" in kinds:
+        shown.append(("baseline", "the baseline build's export"))
+    against = ""
+    if "peer" in kinds:
+        against = (", each with its ratio to the slot's best peer" if len(shown) > 1
+                   else ", with its ratio to the slot's best peer")
     lines = [f"### {family}", "",
-             "Per slot and size: the export, then the fastest candidate, each with its ratio "
-             "to the slot's best peer.", "",
+             "Per slot and size: " + ", then ".join(name for _, name in shown) + against + ".",
+             "",
              "| slot | " + " | ".join(size_name(s, family) for s in sizes) + " |",
              "|---|" + "---:|" * len(sizes)]
     for group, rows in grouped.items():
         cells = []
         for size in sizes:
-            export, candidate, peer = (best(rows, kind, size) for kind in ("export", "candidate", "peer"))
+            peer = best(rows, "peer", size)
             parts = []
-            for label, found in (("export", export), ("best", candidate)):
+            for kind, name in shown:
+                found = best(rows, kind, size)
                 if found:
                     ratio = f" ({found[1] / peer[1]:.2f}×)" if peer else ""
-                    name = "" if label == "export" else f" {found[0]}"
-                    parts.append(f"{label}{name} {rate_name(found[1], unit)}{ratio}")
+                    routine = f" {found[0]}" if kind == "candidate" else ""
+                    label = {"export": "export", "candidate": "best",
+                             "baseline": "baseline"}[kind]
+                    parts.append(f"{label}{routine} {rate_name(found[1], unit)}{ratio}")
             cells.append("; ".join(parts))
         lines.append(f"| {group} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
@@ -233,9 +250,10 @@ def unit_of(paths, families):
     _, runs = load(paths)
     units = {}
     for run in runs:
-        unit = "B" if "bytes_per_second" in run else "items" if (
-            "items_per_second" in run) else "runs"
         base = run["run_name"].split("/")[0]
+        # The exponentiation benchmarks count one item per exponentiation.
+        unit = "B" if "bytes_per_second" in run else "exponentiations" if (
+            base.startswith("powmod")) else "calls"
         for family in families:
             if family == base or family.startswith(base + " ("):
                 units[family] = unit
@@ -249,11 +267,20 @@ def report_text(context, families, units, plot_name, full):
     lines = [
         f"Measured on {machine()}, {context.get('date', '')[:10]} "
         f"(`scripts/bench-report`{', min time ' + min_time + ' s' if min_time else ''}). "
-        "Each cell is the throughput at that buffer size, with its ratio to the best peer "
-        "at the same size in brackets. *candidate*: a routine called directly; *export*: "
-        "the export as dispatched on this machine; *peer*: what a user would call instead. "
+        "The code is built Release; Google Benchmark's \"Library was built as DEBUG\" "
+        "refers to Debian's build of that library, not to the code timed. "
+        "Each cell is the throughput at that buffer size (the bytes a call reads: a search "
+        "that stops at its match counts the bytes up to the match's end), with its ratio to "
+        "the best peer at the same size in brackets. *candidate*: a routine called directly; "
+        "*export*: the export as dispatched on this machine; *peer*: what a user would call "
+        "instead; *baseline*: the same export in the *baseline build*, the DLL built from an "
+        "earlier revision (`QUORLIN_DLL_BASELINE` in `scripts/bench-report`, before the "
+        "scalar routines were sped up), loaded into the same process and timed in turn with "
+        "the current one. dll_ families are the 32-bit DLL under Wine. "
         "A family's further benchmark argument, such as the search's pattern length, is "
-        "given in brackets after its name.",
+        "given in brackets after its name. The plot shows the families measured at three "
+        "sizes or more: in each, the export, the fastest candidate, the baseline build and "
+        "the peers.",
         "",
     ]
     for family in sorted(families, key=natural):
@@ -275,66 +302,153 @@ def report_text(context, families, units, plot_name, full):
     return "\n".join(lines)
 
 
-def single_size_panel(panel, family, rows, unit, size):
-    """A family measured at one size: a bar per routine."""
-    items = sorted(rows.items(), key=order)
-    colours = {"candidate": "tab:blue", "export": "tab:red", "baseline": "tab:orange",
-               "peer": "0.3"}
-    panel.barh([f"{routine} ({kind})" for (routine, kind), _ in items],
-               [by_size[size] / 1e9 for _, by_size in items],
-               color=[colours[kind] for (_, kind), _ in items])
+def rate_unit(family, unit):
+    """(axis label, divisor) in the units a person reads: GB/s for bytes,
+    exponentiations or calls per second otherwise."""
+    if unit == "B":
+        return "GB/s", 1e9
+    return f"{unit} per second", 1
+
+
+def series(rows):
+    """The handful of rows a line plot shows: the export, the fastest
+    candidate and the baseline build where there are any, and every peer."""
+    def at_largest(item):
+        _, by_size = item
+        return by_size[max(by_size)]
+    chosen = []
+    for kind in ("export", "baseline", "candidate"):
+        found = [item for item in rows.items() if item[0][1] == kind]
+        if found:
+            chosen.append(max(found, key=at_largest))
+    chosen += sorted((item for item in rows.items() if item[0][1] == "peer"), key=at_largest,
+                     reverse=True)[:3]
+    return chosen
+
+
+STYLES = {"export": dict(color="tab:red", linewidth=2.4, marker="s"),
+          "candidate": dict(color="tab:blue", linewidth=1.4, marker="o", linestyle="--"),
+          "baseline": dict(color="tab:orange", linewidth=1.6, marker="x", linestyle="-."),
+          "peer": dict(color="0.25", linewidth=1.4, marker="^", linestyle=":")}
+PEER_SHADES = ("0.1", "0.4", "0.6")
+
+
+def line_panel(panel, family, rows, unit):
+    """Throughput against size: does the export beat what a user would call
+    instead?"""
+    import matplotlib.ticker
+    label, divisor = rate_unit(family, unit)
+    sizes = sizes_of(rows)
+    peers = 0
+    for (routine, kind), by_size in series(rows):
+        style = dict(STYLES[kind], markersize=4)
+        if kind == "peer":
+            style["color"] = PEER_SHADES[peers]
+            peers += 1
+        at = sorted(by_size)
+        name = {"export": f"{routine} (export)", "candidate": f"{routine} (fastest candidate)",
+                "baseline": f"{routine} (baseline build)", "peer": routine}[kind]
+        panel.plot(at, [by_size[s] / divisor for s in at], label=name, **style)
+    panel.set_xscale("log", base=2)
+    shown = sizes if len(sizes) <= 6 else sizes[::2]
+    panel.set_xticks(shown, [size_name(s, family) for s in shown])
+    panel.xaxis.set_minor_locator(matplotlib.ticker.NullLocator())
+    if family.startswith("powmod"):
+        # Rates over decades (thousands of times fewer exponentiations at 8192
+        # bits than at 1024): a log axis, ticked at 1, 2 and 5 of each decade.
+        panel.set_yscale("log")
+        panel.yaxis.set_major_locator(matplotlib.ticker.LogLocator(base=10, subs=(1, 2, 5)))
+        panel.yaxis.set_minor_locator(matplotlib.ticker.NullLocator())
+    else:
+        panel.set_ylim(bottom=0)
+        panel.yaxis.set_major_locator(matplotlib.ticker.MaxNLocator(6))
+    if divisor == 1:
+        panel.yaxis.set_major_formatter(matplotlib.ticker.EngFormatter(sep=""))
+    panel.set_title(family)
+    panel.set_xlabel("modulus size" if family.startswith("powmod") else "buffer size")
+    panel.set_ylabel(label)
+    panel.grid(True, alpha=0.3)
+    panel.legend(fontsize="small", loc="upper left", bbox_to_anchor=(1.02, 1), frameon=False)
+
+
+def slots_panel(panel, family, grouped, unit):
+    """A family with an export per slot (operation and element width): each
+    export's throughput at one size, grouped by operation."""
+    import matplotlib.ticker
+    label, divisor = rate_unit(family, unit)
+    exports = {}
+    for group, rows in grouped.items():
+        found = [(routine, by_size) for (routine, kind), by_size in rows.items() if kind == "export"]
+        if found:
+            exports[group] = found[0][1]
+    # 4 KiB where measured: in the caches, where the routines differ most.
+    common = set.intersection(*(set(by_size) for by_size in exports.values()))
+    size = 4096 if 4096 in common else max(common)
+    operations = sorted({group[:-1] for group in exports})
+    widths = [w for w in "BWDQ" if any(group.endswith(w) for group in exports)]
+    names = {"B": "8-bit", "W": "16-bit", "D": "32-bit", "Q": "64-bit"}
+    height = 0.8 / len(widths)
+    for i, width in enumerate(widths):
+        values = [exports.get(op + width, {}).get(size, 0) / divisor for op in operations]
+        panel.barh([k + i * height for k in range(len(operations))], values, height=height,
+                   label=f"{names[width]} elements")
+    panel.set_yticks([k + 0.4 - height / 2 for k in range(len(operations))], operations)
     panel.invert_yaxis()
-    panel.tick_params(axis="y", labelsize="small")
+    panel.xaxis.set_major_locator(matplotlib.ticker.MaxNLocator(6))
+    panel.set_title(f"{family}: each export at {size_name(size, family)}")
+    panel.set_xlabel(label)
+    panel.grid(True, axis="x", alpha=0.3)
+    panel.legend(fontsize="small", loc="upper left", bbox_to_anchor=(1.02, 1), frameon=False)
+
+
+def bars_panel(panel, family, rows, unit):
+    """A family measured at one size: a bar per routine."""
+    import matplotlib.ticker
+    label, divisor = rate_unit(family, unit)
+    size = sizes_of(rows)[0]
+    items = sorted(rows.items(), key=order)
+    panel.barh([f"{routine} ({kind})" for (routine, kind), _ in items],
+               [by_size[size] / divisor for _, by_size in items],
+               color=[STYLES[kind]["color"] for (_, kind), _ in items])
+    panel.invert_yaxis()
+    panel.xaxis.set_major_locator(matplotlib.ticker.MaxNLocator(6))
     panel.set_title(f"{family}, {size_name(size, family)}")
-    panel.set_xlabel(f"G{unit}/s")
+    panel.set_xlabel(label)
     panel.grid(True, axis="x", alpha=0.3)
 
 
-def plot(families, units, path):
+def plotted(families):
+    """The families with a plot: those measured at three sizes or more, and
+    those with an export per slot; the rest are in the tables alone."""
+    return [f for f in sorted(families, key=natural)
+            if None not in groups(families[f]) or len(sizes_of(families[f])) >= 3]
+
+
+def plot(families, units, path, png=None):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
-    import matplotlib.ticker
     plt.rcParams["svg.fonttype"] = "none"
     plt.rcParams["svg.hashsalt"] = "quorlin"
-    names = sorted(families, key=natural)
-    columns = min(2, len(names))
-    grid_rows = (len(names) + columns - 1) // columns
-    figure, axes = plt.subplots(grid_rows, columns, figsize=(6.5 * columns, 4.2 * grid_rows),
-                                squeeze=False)
-    styles = {"candidate": dict(linestyle="-", linewidth=1.2, marker="o", markersize=3),
-              "export": dict(linestyle="--", linewidth=2.4, marker="s", markersize=4),
-              "baseline": dict(linestyle="-.", linewidth=1.6, marker="x", markersize=4),
-              "peer": dict(linestyle=":", linewidth=2.0, marker="^", markersize=4, color="black")}
+    names = plotted(families)
+    tall = {name: None not in groups(families[name]) for name in names}
+    heights = [7.5 if tall[name] else 3.4 for name in names]
+    figure, axes = plt.subplots(len(names), 1, figsize=(9, sum(heights) + 0.6 * len(names)),
+                                squeeze=False, gridspec_kw={"height_ratios": heights})
     for panel, family in zip(axes.flat, names):
         rows = families[family]
         unit = units.get(family, "B")
-        sizes = sizes_of(rows)
-        if len(sizes) == 1:
-            single_size_panel(panel, family, rows, unit, sizes[0])
-            continue
-        several = None not in groups(rows)
-        for (routine, kind), by_size in sorted(rows.items(), key=order):
-            if several and kind != "export":
-                continue  # one line per slot's export; docs/benchmarks.md has the rest
-            at = sorted(by_size)
-            style = dict(styles[kind], linewidth=1.0, markersize=2) if several else styles[kind]
-            panel.plot(at, [by_size[s] / 1e9 for s in at],
-                       label=routine if several else f"{routine} ({kind})", **style)
-        panel.set_xscale("log", base=2)
-        panel.set_yscale("log")
-        panel.set_xticks(sizes, [size_name(s, family) for s in sizes], rotation=30)
-        panel.yaxis.set_major_formatter(matplotlib.ticker.FormatStrFormatter("%g"))
-        panel.yaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
-        panel.set_title(family)
-        panel.set_xlabel("size")
-        panel.set_ylabel(f"G{unit}/s")
-        panel.grid(True, which="both", alpha=0.3)
-        panel.legend(fontsize=4.5 if several else "small", ncol=6 if several else 1)
-    for panel in list(axes.flat)[len(names):]:
-        panel.set_visible(False)
+        grouped = groups(rows)
+        if None not in grouped and all(re.search("[BWDQ]$", g) for g in grouped):
+            slots_panel(panel, family, grouped, unit)
+        elif len(sizes_of(rows)) == 1:
+            bars_panel(panel, family, rows, unit)
+        else:
+            line_panel(panel, family, rows, unit)
     figure.tight_layout()
     figure.savefig(path, metadata={"Date": None})
+    if png:
+        figure.savefig(png, dpi=60)
     plt.close(figure)
 
 
@@ -352,19 +466,24 @@ def update_readme(readme, text, docs_relative):
 
 
 def main():
-    if len(sys.argv) < 4:
-        sys.exit(__doc__)
-    docs, readme = sys.argv[2:4]
-    results = [sys.argv[1]] + sys.argv[4:]
-    context, families = read_results(results)
+    import argparse
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--docs", required=True, help="folder for benchmarks.md and .svg")
+    parser.add_argument("--readme", help="README.md to put the summary and plot into")
+    parser.add_argument("--png", help="also write the plot as this PNG file, to look at")
+    parser.add_argument("results", nargs="+")
+    args = parser.parse_args()
+    context, families = read_results(args.results)
     if not families:
-        sys.exit(f"bench-report: no labelled benchmarks in {', '.join(results)}")
-    units = unit_of(results, families)
-    plot(families, units, os.path.join(docs, "benchmarks.svg"))
-    with open(os.path.join(docs, "benchmarks.md"), "w") as f:
+        sys.exit(f"bench-report: no labelled benchmarks in {', '.join(args.results)}")
+    units = unit_of(args.results, families)
+    plot(families, units, os.path.join(args.docs, "benchmarks.svg"), args.png)
+    with open(os.path.join(args.docs, "benchmarks.md"), "w") as f:
         f.write("# Benchmarks\n\n" + report_text(context, families, units, "benchmarks.svg", True))
-    text = report_text(context, families, units, "benchmarks.svg", False)
-    update_readme(readme, text, os.path.relpath(docs, os.path.dirname(os.path.abspath(readme))))
+    if args.readme:
+        text = report_text(context, families, units, "benchmarks.svg", False)
+        docs_relative = os.path.relpath(args.docs, os.path.dirname(os.path.abspath(args.readme)))
+        update_readme(args.readme, text, docs_relative)
 
 
 if __name__ == "__main__":

@@ -108,8 +108,12 @@ long CallsPerSample(const Call &call, double min_time) {
 // Set by --filter: only the families whose name holds it are timed.
 std::string family_filter;
 
+// BYTES names the case (the buffer's size); HANDLED is what one call reads,
+// the throughput's measure: less than BYTES where a search stops at an early
+// match.
 void TimeCase(const std::string &family, uint64_t bytes, const std::vector<Contender> &contenders,
-              double min_time, std::vector<Result> *results) {
+              double min_time, std::vector<Result> *results, uint64_t handled = 0) {
+  if (handled == 0) handled = bytes;
   if (family.find(family_filter) == std::string::npos) return;
   std::vector<long> calls;
   for (const Contender &c : contenders) calls.push_back(CallsPerSample(c.call, min_time));
@@ -124,9 +128,9 @@ void TimeCase(const std::string &family, uint64_t bytes, const std::vector<Conte
   for (size_t i = 0; i < contenders.size(); ++i) {
     const Contender &c = contenders[i];
     results->push_back({family + "/" + c.routine + "/" + std::to_string(bytes), c.label,
-                        calls[i] * kRounds, best[i], bytes});
+                        calls[i] * kRounds, best[i], handled});
     std::fprintf(stderr, "%-44s %-8s %10.1f ns  %8.3f GB/s\n", results->back().name.c_str(),
-                 c.label, best[i] * 1e9, static_cast<double>(bytes) / best[i] / 1e9);
+                 c.label, best[i] * 1e9, static_cast<double>(handled) / best[i] / 1e9);
   }
 }
 
@@ -294,6 +298,13 @@ void Memory(const std::vector<Build> &builds, double min_time, std::vector<Resul
   }
 }
 
+// The bytes a search reads: up to the end of the first match, or all of the
+// text when there is none.
+uint64_t BytesUpToMatch(const std::string &text, const std::string &pattern) {
+  const size_t at = text.find(pattern);
+  return at == std::string::npos ? text.size() : at + pattern.size();
+}
+
 void Search(const std::vector<Build> &builds, double min_time, std::vector<Result> *results) {
   const std::string pattern = "qzxjvkwpqzxjvkwp";
   for (const uint32_t n : {1024u, 65536u}) {
@@ -314,8 +325,9 @@ void Search(const std::vector<Build> &builds, double min_time, std::vector<Resul
     };
     search.push_back({"strstr", "peer", strstr_call});
     position.push_back({"strstr", "peer", strstr_call});
-    TimeCase("dll_search", n, search, min_time, results);
-    TimeCase("dll_position", n, position, min_time, results);
+    const uint64_t handled = BytesUpToMatch(text, pattern);
+    TimeCase("dll_search", n, search, min_time, results, handled);
+    TimeCase("dll_position", n, position, min_time, results, handled);
   }
 }
 
@@ -375,7 +387,7 @@ void Positions(const std::vector<Build> &builds, double min_time, std::vector<Re
                           sink = reinterpret_cast<intptr_t>(
                               std::strstr(c.text.c_str(), c.pattern.c_str()));
                         }});
-    TimeCase(c.family, c.n, position, min_time, results);
+    TimeCase(c.family, c.n, position, min_time, results, BytesUpToMatch(c.text, c.pattern));
   }
 }
 
