@@ -154,6 +154,7 @@ int Run(const char *name, Work work) {
 
 int main(int argc, char **argv) {
   using namespace quorlin_tool;
+  GuardStandardStreams();
   if (argc < 2) {
     PrintHelp(stderr);
     return 2;
