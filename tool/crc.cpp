@@ -259,9 +259,10 @@ bool RegularValue(int fd, const std::string &path, uint64_t offset, uint64_t byt
   }
   const uint64_t body = bytes - lead;
   const uint64_t pieces = (body + piece - 1) / piece;
+  const uint64_t most_threads = MostThreads();
   uint64_t threads = pieces / kPiecesPerThread;
   if (threads < 1) threads = 1;
-  if (threads > MostThreads()) threads = MostThreads();
+  if (threads > most_threads) threads = most_threads;
   const uint64_t pieces_per_range = (pieces + threads - 1) / threads;
   struct Range {
     uint64_t offset, bytes;
