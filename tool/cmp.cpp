@@ -1,4 +1,5 @@
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -14,14 +15,28 @@ namespace {
 constexpr int kEqual = 0;
 constexpr int kDifferent = 1;
 
+// An input and what it was like when it was opened.
+struct Input {
+  std::string path;
+  File file;
+  InputState state;
+  explicit Input(const std::string &p) : path(p), file(OpenInput(p)), state(StateOf(Fd())) {}
+  int Fd() const { return fileno(file.get()); }
+  int64_t Size() const { return state.regular ? state.size : -1; }  // -1: not known ahead
+};
+
+// An answer read from a file that changed meanwhile tells about neither of
+// its contents: an error instead, whatever the answer was.
+int Checked(int answer, std::initializer_list<const Input *> inputs) {
+  for (const Input *input : inputs) ExpectUnchanged(input->Fd(), input->path, input->state);
+  return answer;
+}
+
 // Compares chunk by chunk, so files of any size take little memory and a
 // difference near the start ends the work early.
-int CompareWhole(const std::string &a_path, const std::string &b_path) {
-  const File a = OpenInput(a_path);
-  const File b = OpenInput(b_path);
-  const int64_t a_size = RegularFileSize(a.get());
-  const int64_t b_size = RegularFileSize(b.get());
-  if (a_size >= 0 && b_size >= 0 && a_size != b_size) return kDifferent;
+int CompareChunks(const Input &a_input, const Input &b_input) {
+  const std::string &a_path = a_input.path, &b_path = b_input.path;
+  const File &a = a_input.file, &b = b_input.file;
   Bytes a_chunk(kChunkBytes), b_chunk(kChunkBytes);
   for (;;) {
     const size_t na = ReadUpTo(a.get(), a_path, a_chunk.data(), kChunkBytes);
@@ -33,6 +48,12 @@ int CompareWhole(const std::string &a_path, const std::string &b_path) {
     }
     if (na < kChunkBytes) return kEqual;
   }
+}
+
+int CompareWhole(const std::string &a_path, const std::string &b_path) {
+  const Input a(a_path), b(b_path);
+  if (a.Size() >= 0 && b.Size() >= 0 && a.Size() != b.Size()) return kDifferent;
+  return Checked(CompareChunks(a, b), {&a, &b});
 }
 
 bool SelectsAny(const Bytes &mask, size_t length) {
@@ -52,11 +73,11 @@ std::string MaskTooShort(const std::string &mask_path, uint64_t mask_bytes, uint
 // of the mask that covers it, so files of any size take little memory. A mask
 // too short or selecting nothing is an error rather than a quiet
 // "different"; where the sizes are known that is told before any comparing.
-int CompareMasked(const std::string &a_path, const std::string &b_path,
-                  const std::string &mask_path) {
-  const File a = OpenInput(a_path), b = OpenInput(b_path), mask = OpenInput(mask_path);
-  const int64_t a_size = RegularFileSize(a.get()), b_size = RegularFileSize(b.get());
-  const int64_t mask_size = RegularFileSize(mask.get());
+int CompareMaskedPieces(const Input &a_input, const Input &b_input, const Input &mask_input) {
+  const std::string &a_path = a_input.path, &b_path = b_input.path, &mask_path = mask_input.path;
+  const File &a = a_input.file, &b = b_input.file, &mask = mask_input.file;
+  const int64_t a_size = a_input.Size(), b_size = b_input.Size();
+  const int64_t mask_size = mask_input.Size();
   for (const auto &[path, size] : {std::pair{&a_path, a_size}, std::pair{&b_path, b_size}}) {
     if (size > 0 && static_cast<uint64_t>(size) > kMaxCount32) {
       throw InputError(Quoted(*path) + " has more than " + std::to_string(kMaxCount32) +
@@ -104,6 +125,12 @@ int CompareMasked(const std::string &a_path, const std::string &b_path,
                      std::to_string(length) + " bytes");
   }
   return kEqual;
+}
+
+int CompareMasked(const std::string &a_path, const std::string &b_path,
+                  const std::string &mask_path) {
+  const Input a(a_path), b(b_path), mask(mask_path);
+  return Checked(CompareMaskedPieces(a, b, mask), {&a, &b, &mask});
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ namespace {
 // last pattern length - 1 bytes of the one before, so an occurrence across
 // two windows is found and inputs of any size (beyond Function01's signed
 // 32-bit lengths, from pipes too) are searched; offsets are 64-bit.
-int64_t FindInWindows(const Bytes &pattern, const std::string &path) {
-  const File file = OpenInput(path);
+int64_t FindInWindows(const Bytes &pattern, const std::string &path, const File &file) {
   const size_t keep = pattern.size() - 1;
   Bytes window(keep + kChunkBytes);
   size_t held = 0;     // bytes kept from the window before
@@ -41,7 +40,12 @@ int RunFind(const Args &args) {
   if (pattern.size() > kChunkBytes) {
     throw InputError("pattern longer than " + std::to_string(kChunkBytes) + " bytes");
   }
-  const int64_t at = FindInWindows(pattern, parsed.operands.size() > 1 ? parsed.operands[1] : "-");
+  const std::string path = parsed.operands.size() > 1 ? parsed.operands[1] : "-";
+  const File file = OpenInput(path);
+  const InputState before = StateOf(fileno(file.get()));
+  const int64_t at = FindInWindows(pattern, path, file);
+  // An offset in a file that changed meanwhile may hold neither content's bytes.
+  ExpectUnchanged(fileno(file.get()), path, before);
   if (at < 0) return 1;
   std::printf("%" PRId64 "\n", at);
   return 0;

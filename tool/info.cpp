@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -74,21 +75,35 @@ void PrintRule(const CpuFeatures &f) {
 std::string Ticks(int64_t cell) { return cell == INT64_MAX ? "-" : std::to_string(cell); }
 
 // The timing jobs as attach runs them, every runnable candidate timed, into a
-// table and work area of the frame's own; the live table is not touched.
+// table and work area of the frame's own; the live table is not touched. The
+// rows go by slot, and a variant none of them has a candidate of here gets
+// no column.
 void PrintTimings() {
   TimingCells cells;
   Routine chosen[kSlotCount];
   InspectSelection(cells, chosen);
+  std::vector<int> jobs(kTimedJobCount);
+  for (int j = 0; j < kTimedJobCount; ++j) jobs[j] = j;
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [](int a, int b) { return TimedJobs[a].slot < TimedJobs[b].slot; });
+  bool shown[kVariantCount] = {};
+  for (int j = 0; j < kTimedJobCount; ++j) {
+    for (int variant = 0; variant < kVariantCount; ++variant) {
+      if (cells[j][variant] != INT64_MAX) shown[variant] = true;
+    }
+  }
   std::printf("timings (time-stamp ticks, best of the rounds; - not run here):\n");
   std::printf("  %-28s", "slot");
-  for (const char *name : kVariantNames) std::printf(" %9s", name);
+  for (int variant = 0; variant < kVariantCount; ++variant) {
+    if (shown[variant]) std::printf(" %9s", kVariantNames[variant]);
+  }
   std::printf("  %s\n", "fastest");
-  for (int j = 0; j < kTimedJobCount; ++j) {
+  for (int j : jobs) {
     const int slot = TimedJobs[j].slot;
     const Candidate *pick = FindCandidate(chosen[slot]);
     std::printf("  %2d  %-24s", slot, SlotName(slot).c_str());
     for (int variant = 0; variant < kVariantCount; ++variant) {
-      std::printf(" %9s", Ticks(cells[j][variant]).c_str());
+      if (shown[variant]) std::printf(" %9s", Ticks(cells[j][variant]).c_str());
     }
     std::printf("  %s\n", pick != nullptr ? pick->name : "-");
   }

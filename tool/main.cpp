@@ -55,11 +55,19 @@ const Command kCommands[] = {
      "none or FILE is '-') as 8 hex digits and the name, as the *sum tools do.\n"
      "One lane runs over the bytes at even offsets, one over those at odd\n"
      "offsets (MSB-first, polynomial 0x04C11DB7, no inversion), both from the\n"
-     "start value, and the value is their XOR. Each file is taken whole in one\n"
-     "call, up to 4294967295 bytes. A file that cannot be read is reported and\n"
-     "the others are still done, with exit status 2.\n"
-     "  --init HEX  the start value, a 32-bit hex number (default 0)\n"
-     "example: quorlin crc --init ffffffff firmware.bin\n",
+     "start value, and the value is their XOR: what one Function03 call over\n"
+     "the whole file gives. The file is read a piece at a time (a large one by\n"
+     "several threads at once) and the pieces' values are joined by the CRC's\n"
+     "linearity. A file of 4294967296 bytes or more, beyond the count of one\n"
+     "call, gets the value that such a call would give if it could take the\n"
+     "file: the same two lanes over all of its bytes, joined the same way.\n"
+     "A file that cannot be read, or that changes while it is read, is reported\n"
+     "and the others are still done, with exit status 2.\n"
+     "  --init HEX  the start value, a 32-bit hex number (default 0). Both lanes\n"
+     "              start from it, so in a file of even length it cancels out\n"
+     "              (the value is that of start 0); it changes the value of a\n"
+     "              file of odd length, and is the value of an empty one.\n"
+     "example: printf abc | quorlin crc --init ffffffff    (prints f9825dc8  -)\n",
      RunCrc},
     {"pos", "1-based position of one string in another (0 and exit 1: none)",
      "usage: quorlin pos [--hex] PATTERN STRING\n"
@@ -75,9 +83,11 @@ const Command kCommands[] = {
      "space, control bytes, bytes 0x7F and above and \" ' ( ) + `, upper-cases\n"
      "a to z, and prints the lines, one per output line: at most 499 lines of\n"
      "at most 255 characters (a longer line goes on in the next one), empty\n"
-     "lines left out. Reads FILE, or standard input when it is '-' or absent,\n"
-     "up to 4294967295 bytes. When the line limit or the capacity leaves\n"
-     "characters out, one line on stderr says which, after how many input bytes.\n"
+     "lines left out; a text that keeps no character at all (an empty input\n"
+     "too) prints one empty line. Reads FILE, or standard input when it is\n"
+     "'-' or absent, up to 4294967295 bytes. When the line limit or the\n"
+     "capacity leaves characters out, one line on stderr says which, after how\n"
+     "many input bytes.\n"
      "  --capacity N  the output's size in bytes; only the first N bytes of\n"
      "                the input take part (default: all of it)\n"
      "  --json        print {\"lines\": [...], \"line_starts\": [...], \"total\": N}:\n"
@@ -99,7 +109,8 @@ const Command kCommands[] = {
      "when IN is '-' or absent) and writes the result to OUT (standard output\n"
      "when OUT is '-' or absent). Arithmetic wraps modulo 2^(8W). Bytes after\n"
      "the last whole element are copied unchanged. OUT is replaced only once\n"
-     "the whole result is ready, and not at all on an error; IN may be OUT.\n"
+     "the whole result is ready, and not at all on an error, a signal that\n"
+     "ends the tool, or an IN that changes while it is read; IN may be OUT.\n"
      "  --op OP        xor, add, sub (with the operand), rol, ror (rotate by the\n"
      "                 operand's bit count), neg, not, inc, dec (no operand)\n"
      "  --width W      element size in bytes: 1, 2, 4 or 8\n"
@@ -133,9 +144,10 @@ bool AsksForHelp(const Args &args) {
 }
 
 // Runs the command and flushes what it printed. Bad input it throws, output
-// that cannot be written (a full disk, a closed pipe) and an input too large
-// for the memory the machine gives each become one line on stderr, with the
-// command's name, and status 2.
+// that cannot be written (a full disk, a closed standard output, a closed
+// pipe where SIGPIPE is ignored; else SIGPIPE ends the tool, as it does cat)
+// and an input too large for the memory the machine gives each become one
+// line on stderr, with the command's name, and status 2.
 template <typename Work>
 int Run(const char *name, Work work) {
   try {
@@ -154,6 +166,7 @@ int Run(const char *name, Work work) {
 
 int main(int argc, char **argv) {
   using namespace quorlin_tool;
+  GuardStandardStreams();
   if (argc < 2) {
     PrintHelp(stderr);
     return 2;

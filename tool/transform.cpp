@@ -86,7 +86,8 @@ Bytes OperandBytes(const Parsed &parsed, const Operation &op, uint32_t width) {
 // The input is transformed one piece at a time, each a whole number of
 // elements of every width, so a file of any size takes a few MiB. OUT is a
 // temporary file until the last piece is written (see Output), so it is
-// replaced only by the whole result and IN may be OUT.
+// replaced only by the whole result of an input that stayed as it was, and
+// IN may be OUT.
 int RunTransform(const Args &args) {
   const Parsed parsed = ParseOptions(
       args, {{"--op", true}, {"--width", true}, {"--operand", true}, {"--hex", false}});
@@ -102,8 +103,8 @@ int RunTransform(const Args &args) {
     return InputError(Quoted(in) + " has more than " + std::to_string(kMaxCount32) +
                       " bytes, the most the transform takes");
   };
-  const int64_t size = RegularFileSize(input.get());
-  if (size > 0 && static_cast<uint64_t>(size) > kMaxCount32) throw too_large();
+  const InputState before = StateOf(fileno(input.get()));
+  if (before.size > 0 && static_cast<uint64_t>(before.size) > kMaxCount32) throw too_large();
   Output out(out_path);
   Bytes piece(kChunkBytes);
   uint64_t done = 0;
@@ -117,6 +118,9 @@ int RunTransform(const Args &args) {
     out.Write(piece.data(), got);
     if (got < piece.size()) break;
   }
+  // A file cut or grown meanwhile would give OUT a part of it, or parts of
+  // two contents: OUT is then left as it was.
+  ExpectUnchanged(fileno(input.get()), in, before);
   out.Commit();
   return 0;
 }

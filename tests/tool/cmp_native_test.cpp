@@ -1,4 +1,7 @@
 // quorlin cmp: exit 0 for equal files, 1 for different ones, as cmp -s.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "tests/support/guarded.h"
@@ -141,6 +144,45 @@ TEST_F(CmpCommand, RefusesBadInput) {
   ExpectRefused({"cmp", a, a, a}, "expected A B");
   ExpectRefused({"cmp", "-", "-"}, "standard input");
   ExpectRefused({"cmp", "--quiet", a, a}, "unknown option '--quiet'");
+}
+
+// An answer read from a file that changed meanwhile is an error, whatever
+// the bytes read said. A, cut or grown, is changed while the tool waits to
+// open B, a FIFO, after it has looked at A; B then gets A's old content.
+TEST_F(CmpCommand, RefusesAFileThatChangesWhileItIsCompared) {
+  const std::string content = "abcdefghij";
+  for (const char *change : {"cut", "grown"}) {
+    for (const bool masked : {false, true}) {
+      const std::string a = Write("a", content), fifo = Path("fifo");
+      const std::string mask = Write("mask", "\xff\xff");
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      const std::vector<std::string> args =
+          masked ? std::vector<std::string>{"cmp", "--mask", mask, a, fifo}
+                 : std::vector<std::string>{"cmp", a, fifo};
+      const pid_t pid = Start(args);
+      ASSERT_GT(pid, 0);
+      // The tool has A open (descriptor 3) and waits for a writer of the FIFO.
+      for (int wait = 0; wait < 10000; ++wait) {
+        char target[4096];
+        const std::string link = "/proc/" + std::to_string(pid) + "/fd/3";
+        const ssize_t n = readlink(link.c_str(), target, sizeof target);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == a) break;
+        usleep(1000);
+      }
+      if (std::string(change) == "cut") {
+        ASSERT_EQ(truncate(a.c_str(), 4), 0);
+      } else {
+        std::ofstream(a, std::ios::app) << "k";
+      }
+      std::ofstream(fifo, std::ios::binary) << content;
+      const ToolResult r = Finish(pid);
+      EXPECT_EQ(r.status, 2) << change << (masked ? " masked" : "");
+      EXPECT_NE(r.err.find("'" + a + "' changed while it was read: 10 bytes at the start"),
+                std::string::npos)
+          << r.err;
+      std::filesystem::remove(fifo);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // `quorlin info` as a user runs it: the rule that decided, the routine of
 // every slot, and with --timings the ticks of every candidate this processor
 // runs.
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -55,29 +57,50 @@ TEST_F(Info, SaysTheNativeRuleDecidedAndWhatEverySlotHolds) {
   }
 }
 
-// Every timed job has a row: ticks under each variant this processor runs a
-// candidate of, "-" under the others, and a runnable candidate as the fastest.
+const char *const kVariantColumns[kVariantCount] = {"scalar", "mmx",    "sse2",   "avx2", "clmul",
+                                                    "adx",    "vclmul", "avx512", "ifma"};
+
+// Every timed job has a row, in slot order: ticks under each variant this
+// processor runs a candidate of, "-" under the others, and a runnable
+// candidate as the fastest. A variant gets a column when some row has its
+// ticks, and only then.
 TEST_F(Info, TimingsShowEveryRunnableCandidatesTicks) {
   const ToolResult r = Run({"info", "--timings"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> rows = Section(r.out, "timings");
   ASSERT_GE(rows.size(), 2u) << r.out;
   const std::vector<std::string> header = Tokens(rows[0]);
-  ASSERT_EQ(header.size(), size_t{kVariantCount} + 2) << rows[0];  // slot, variants, fastest
+  ASSERT_GE(header.size(), 3u) << rows[0];  // slot, variants, fastest
+  std::vector<int> columns;                 // the variant of each column
+  for (size_t i = 1; i + 1 < header.size(); ++i) {
+    const auto *found = std::find_if(std::begin(kVariantColumns), std::end(kVariantColumns),
+                                     [&](const char *name) { return header[i] == name; });
+    ASSERT_NE(found, std::end(kVariantColumns)) << header[i];
+    columns.push_back(static_cast<int>(found - std::begin(kVariantColumns)));
+  }
   std::map<int, int> rows_of_slot;
+  std::vector<bool> runs_anywhere(kVariantCount, false);
+  int previous_slot = -1;
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string> t = Tokens(rows[i]);
-    ASSERT_GE(t.size(), size_t{kVariantCount} + 3) << rows[i];
+    ASSERT_GE(t.size(), columns.size() + 3) << rows[i];
     const int slot = std::stoi(t[0]);
+    EXPECT_GT(slot, previous_slot) << rows[i];
+    previous_slot = slot;
     ++rows_of_slot[slot];
     std::vector<bool> runs(kVariantCount, false);
     for (const Candidate *c : RunnableCandidates(slot)) runs[c->variant] = true;
-    const size_t first_tick = t.size() - 1 - kVariantCount;
-    for (int v = 0; v < kVariantCount; ++v) {
-      const std::string &ticks = t[first_tick + v];
-      EXPECT_EQ(ticks != "-", runs[v]) << rows[i] << " (" << header[1 + v] << ")";
+    for (int v = 0; v < kVariantCount; ++v) runs_anywhere[v] = runs_anywhere[v] || runs[v];
+    const size_t first_tick = t.size() - 1 - columns.size();
+    for (size_t c = 0; c < columns.size(); ++c) {
+      const std::string &ticks = t[first_tick + c];
+      EXPECT_EQ(ticks != "-", runs[columns[c]]) << rows[i] << " (" << header[1 + c] << ")";
     }
     EXPECT_TRUE(RunnableInSlot(slot, t.back())) << rows[i];
+  }
+  for (int v = 0; v < kVariantCount; ++v) {
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), v), runs_anywhere[v] ? 1 : 0)
+        << kVariantColumns[v];
   }
   // The two slots the features decide alone have no row; every other one has one.
   for (int slot = 0; slot < kSlotCount; ++slot) {

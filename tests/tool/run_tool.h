@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,6 +38,7 @@ struct ToolResult {
   int status;       // exit status, or -1 when the tool did not exit normally
   std::string out;  // standard output
   std::string err;  // standard error
+  int signal = 0;   // the signal that ended the tool, or 0
 };
 
 // Each test gets a fresh folder, removed afterwards; paths are inside it.
@@ -74,30 +76,64 @@ class ToolTest : public testing::Test {
 
   // Runs `quorlin args...` with `input` on standard input.
   ToolResult Run(const std::vector<std::string> &args, const std::string &input = "") const {
+    return Finish(Start(args, input));
+  }
+
+  // Starts `quorlin args...` and returns its process id (-1 when it could not
+  // start) for Finish; meanwhile a test can look at it or send it a signal.
+  pid_t Start(const std::vector<std::string> &args, const std::string &input = "") const {
     const std::string in = Path(".stdin"), out = Path(".stdout"), err = Path(".stderr");
     Write(".stdin", input);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    // Read and write: a FIFO opened so neither waits for the other end, and
+    // the tool never sees its end while the tool itself holds it open.
+    const std::string &stdin_path = stdin_path_.empty() ? in : stdin_path_;
+    posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(),
+                                     stdin_path_.empty() ? O_RDONLY : O_RDWR, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (int fd : closed_streams_) posix_spawn_file_actions_addclose(&actions, fd);
+    // The signals the tests send, at their default action even where this
+    // process ignores them (a run under nohup).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::vector<std::string> words = launcher_;
     words.push_back(QUORLIN_TOOL);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char **v = environ; *v != nullptr; ++v) variables.push_back(*v);
+    variables.insert(variables.end(), environment_.begin(), environment_.end());
+    std::vector<char *> envp;
+    for (std::string &v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    ToolResult result{-1, "", ""};
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
       ADD_FAILURE() << "cannot start " << QUORLIN_TOOL;
-      return result;
+      return -1;
     }
+    return pid;
+  }
+
+  ToolResult Finish(pid_t pid) const {
+    ToolResult result{-1, "", ""};
+    if (pid < 0) return result;
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+    const std::string in = Path(".stdin"), out = Path(".stdout"), err = Path(".stderr");
     result.out = Read(out);
     result.err = Read(err);
     for (const std::string &name : {in, out, err}) std::filesystem::remove(name);
@@ -134,6 +170,12 @@ class ToolTest : public testing::Test {
   // A program and its first words that start the tool in Run, followed by the
   // tool's path and arguments (for example a shell that limits its memory).
   std::vector<std::string> launcher_;
+  // Standard streams (0, 1, 2) the tool starts with closed.
+  std::vector<int> closed_streams_;
+  // NAME=VALUE settings added to the tool's environment.
+  std::vector<std::string> environment_;
+  // A file (a FIFO) to open for standard input instead of the `input` text.
+  std::string stdin_path_;
 
  private:
   std::string folder_;

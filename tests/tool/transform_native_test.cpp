@@ -1,7 +1,12 @@
 // quorlin transform: Function07 over a file, written to OUT only when complete.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/support/guarded.h"
 #include "tests/tool/run_tool.h"
@@ -201,5 +206,84 @@ TEST_F(TransformCommand, ReportsAFullDiskOnce) {
   }
   EXPECT_EQ(Listing(), (std::vector<std::string>{"in", "small"}));
 }
+// The temporary file beside OUT, once the tool has made it ("" until then).
+std::string TemporaryIn(const std::vector<std::string> &names) {
+  for (const std::string &name : names) {
+    if (name.find(".quorlin-tmp.") != std::string::npos) return name;
+  }
+  return "";
+}
+
+// A transform that is stopped by a signal while it reads leaves OUT as it was
+// and no temporary file: the tool reads a FIFO that never ends, is sent the
+// signal once its temporary file is there, and dies of it as it would
+// without a handler.
+TEST_F(TransformCommand, RemovesItsTemporaryFileWhenStoppedBySignal) {
+  const std::string fifo = Path("fifo"), out = Write("out", "keep");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  stdin_path_ = fifo;
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT}) {
+    const pid_t pid = Start({"transform", "--op", "not", "--width", "1", "-", out});
+    ASSERT_GT(pid, 0);
+    std::string temporary;
+    for (int wait = 0; wait < 10000 && temporary.empty(); ++wait) {
+      temporary = TemporaryIn(Listing());
+      if (temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(temporary.rfind(".out.quorlin-tmp.", 0), 0u) << temporary;
+    kill(pid, signal_number);
+    const ToolResult r = Finish(pid);
+    EXPECT_EQ(r.signal, signal_number) << strsignal(signal_number);
+    EXPECT_EQ(Read(out), "keep");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"fifo", "out"})) << strsignal(signal_number);
+  }
+}
+
+// An input that is cut or grows while it is read fails in one line and
+// leaves OUT as it was. The change is made while the tool waits to open its
+// output, a FIFO, after it has looked at the input: deterministic, and the
+// same path as a regular OUT, whose temporary file is then left unrenamed.
+TEST_F(TransformCommand, RefusesAnInputThatChangesWhileItIsRead) {
+  const std::string content(3 << 20, 'a');
+  struct {
+    const char *change;
+    std::string mention;
+  } const cases[] = {
+      {"cut", "3145728 bytes at the start, 1048576 at the end"},
+      {"grown", "3145728 bytes at the start, 3145741 at the end"},
+      {"rewritten", "written to, at the same size"},
+  };
+  for (const auto &c : cases) {
+    const std::string in = Write("in", content), fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = Start({"transform", "--op", "not", "--width", "1", in, fifo});
+    ASSERT_GT(pid, 0);
+    // The tool holds IN and waits in open() for a reader of the FIFO.
+    for (int wait = 0; wait < 10000; ++wait) {
+      const std::string link = "/proc/" + std::to_string(pid) + "/fd/3";
+      char target[4096];
+      const ssize_t n = readlink(link.c_str(), target, sizeof target);
+      if (n > 0 && std::string(target, static_cast<size_t>(n)) == in) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string change = c.change;
+    if (change == "cut") truncate(in.c_str(), 1 << 20);
+    if (change == "grown") std::ofstream(in, std::ios::app) << "thirteen more";
+    if (change == "rewritten") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a later time stamp
+      std::fstream(in, std::ios::in | std::ios::out | std::ios::binary) << "b";
+    }
+    const std::string received = Read(fifo);  // opens the reading end, up to the tool's exit
+    const ToolResult r = Finish(pid);
+    EXPECT_EQ(r.status, 2) << change;
+    EXPECT_NE(
+        r.err.find("quorlin: transform: '" + in + "' changed while it was read: " + c.mention),
+        std::string::npos)
+        << change << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    std::filesystem::remove(fifo);
+  }
+}
+
 }  // namespace
 }  // namespace quorlin_test
