@@ -42,9 +42,9 @@ endfunction()
 
 if(WIN32)
   # The import library (see cmake/QuorlinImportLibrary.cmake) comes from a
-  # file that refers to every export frame/quorlin.def lists, compiled as a
+  # file that refers to every export arch/x86/quorlin.def lists, compiled as a
   # host compiles against quorlin.h.
-  set(export_def ${PROJECT_SOURCE_DIR}/frame/quorlin.def)
+  set(export_def ${PROJECT_SOURCE_DIR}/arch/x86/quorlin.def)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${export_def})
   file(STRINGS ${export_def} export_lines)
   set(exports)

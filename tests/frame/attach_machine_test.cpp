@@ -26,15 +26,15 @@ TEST(LivePlatform, DecidesAsTheProcessorsFeaturesSay) {
   } else if (!f.sse || !f.sse2) {
     expected = kVerdictNoSse2;
   }
-  EXPECT_EQ(LiveAttachPlatform.id_bit_toggles(), 1);
+  EXPECT_EQ(LiveAttachPlatform.probe.id_bit_toggles(), 1);
   EXPECT_EQ(f.cpuid, 1);
   EXPECT_EQ(ThreeDNowVerdict(&f), expected);
 }
 
 TEST(LivePlatform, TimeStampCounterAdvances) {
-  const uint64_t first = LiveAttachPlatform.read_time_stamp();
+  const uint64_t first = LiveAttachPlatform.read_clock();
   uint64_t later = first;
-  for (int i = 0; i < 1000 && later == first; ++i) later = LiveAttachPlatform.read_time_stamp();
+  for (int i = 0; i < 1000 && later == first; ++i) later = LiveAttachPlatform.read_clock();
   EXPECT_GT(later, first);
 }
 

@@ -166,8 +166,8 @@ void SimRestorePriority(int32_t saved) {
   sim.events.push_back(e);
 }
 
-constexpr AttachPlatform kSimulated = {SimIdBitToggles,  SimCpuid,         SimXgetbv,
-                                       SimReadTimeStamp, SimRaisePriority, SimRestorePriority};
+constexpr AttachPlatform kSimulated = {
+    {SimIdBitToggles, SimCpuid, SimXgetbv}, SimReadTimeStamp, SimRaisePriority, SimRestorePriority};
 
 // The job of the DLL's rule that times a slot.
 int JobOf(uint8_t slot) {

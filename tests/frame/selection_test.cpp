@@ -112,8 +112,8 @@ int32_t SimRaise() {
 }
 void SimRestore(int32_t) { --sim.raised; }
 
-constexpr AttachPlatform kPlatform = {IdBitToggles,     SimCpuid, SimXgetbv,
-                                      SimReadTimeStamp, SimRaise, SimRestore};
+constexpr AttachPlatform kPlatform = {
+    {IdBitToggles, SimCpuid, SimXgetbv}, SimReadTimeStamp, SimRaise, SimRestore};
 
 // Calls per run of each job kind, as attach makes them.
 size_t CallsPerRun(uint8_t slot) {

@@ -26,9 +26,9 @@ inline CpuidRegisters TimedProcessorCpuid(uint32_t leaf, uint32_t) {
 }
 
 inline AttachPlatform OnTimedProcessor(AttachPlatform platform) {
-  platform.id_bit_toggles = CpuidExists;
-  platform.cpuid = TimedProcessorCpuid;
-  platform.xgetbv = YmmStateEnabled;
+  platform.probe.id_bit_toggles = CpuidExists;
+  platform.probe.cpuid = TimedProcessorCpuid;
+  platform.probe.xgetbv = YmmStateEnabled;
   return platform;
 }
 
