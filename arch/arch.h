@@ -49,6 +49,14 @@
 #define QUORLIN_ON_AARCH64(...)
 #endif
 
+/* QUORLIN_FAMILY_<tag>(...): the same for the whole processor family, so that
+ * the DLL knows the x86-64 build's kinds by name (enum Variant is the
+ * family's) while it builds no file of them. */
+#define QUORLIN_FAMILY_ANY QUORLIN_ON_ANY
+#define QUORLIN_FAMILY_X86 QUORLIN_ON_X86
+#define QUORLIN_FAMILY_X86_64 QUORLIN_ON_X86
+#define QUORLIN_FAMILY_AARCH64 QUORLIN_ON_AARCH64
+
 #if QUORLIN_ARCH_X86
 #include "arch/x86/features.h"
 #elif QUORLIN_ARCH_AARCH64

@@ -13,8 +13,10 @@
 extern "C" {
 #endif
 
-/* The variant kinds this build has, in the order of frame/variants.inc. */
-#define VARIANT(name, builds, needs, flags) QUORLIN_ON_##builds(kVariant##name, )
+/* The variant kinds of this processor family, in the order of
+ * frame/variants.inc; the candidates list has rows only of those this build
+ * compiles. */
+#define VARIANT(name, builds, needs, flags) QUORLIN_FAMILY_##builds(kVariant##name, )
 enum Variant {
 #include "frame/variants.inc"
   kVariantCount
@@ -22,7 +24,7 @@ enum Variant {
 #undef VARIANT
 
 /* What every candidate of a kind needs: kVariantNeedsMmx and so on. */
-#define VARIANT(name, builds, needs, flags) QUORLIN_ON_##builds(kVariantNeeds##name = (needs), )
+#define VARIANT(name, builds, needs, flags) QUORLIN_FAMILY_##builds(kVariantNeeds##name = (needs), )
 enum VariantNeeds {
 #include "frame/variants.inc"
 };

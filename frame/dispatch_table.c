@@ -38,7 +38,7 @@ const Candidate Candidates[] = {
 
 const uint32_t CandidateCount = sizeof Candidates / sizeof Candidates[0];
 
-#define VARIANT(name, builds, needs, flags) QUORLIN_ON_##builds(#name, )
+#define VARIANT(name, builds, needs, flags) QUORLIN_FAMILY_##builds(#name, )
 const char *const VariantNames[kVariantCount] = {
 #include "frame/variants.inc"
 };
