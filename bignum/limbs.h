@@ -3,11 +3,13 @@
 // column sum in three limbs, so the inner loop reads its operands and writes
 // nothing. That loop, nearly all of the work, is assembly on x86-64 and on
 // i386, and so is the division's multiply-and-subtract: C cannot keep the
-// carries in the flags.
+// carries in the flags. Other processors take the plain forms below them.
 #ifndef QUORLIN_BIGNUM_LIMBS_H
 #define QUORLIN_BIGNUM_LIMBS_H
 
 #include <stdint.h>
+
+#include "scalar/forms.h"
 
 // The files that include this name their instruction set in
 // QUORLIN_BIGNUM_ISA (the MULX candidate's file is compiled with BMI2 and
@@ -61,7 +63,7 @@ inline void Dot(Limb *acc, const Limb *x, const Limb *y, int count) {
   acc[2] = a2;
 }
 
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
 #define QUORLIN_DOT_STEP(x, y) \
   "mov " x                     \
   "(%[x]), %%rax\n\t"          \
@@ -107,7 +109,7 @@ inline void Dot<uint64_t>(uint64_t *acc, const uint64_t *x, const uint64_t *y, i
 
 #endif
 
-#if defined(__i386__)
+#if QUORLIN_I386_FORMS
 #define QUORLIN_DOT_STEP(x, y) \
   "mov " x                     \
   "(%%esi), %%eax\n\t"         \
@@ -191,7 +193,7 @@ inline Limb SubMul1(Limb *r, const Limb *a, int n, Limb b) {
   return borrow;
 }
 
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
 // An odd first limb alone, then two per step; each product's high limb and
 // the two carries out of its low limb make the next borrow.
 template <>
@@ -241,7 +243,7 @@ inline uint64_t SubMul1<uint64_t>(uint64_t *r, const uint64_t *a, int n, uint64_
 }
 #endif
 
-#if defined(__i386__)
+#if QUORLIN_I386_FORMS
 // One limb per step, b in EBX and the borrow in EBP, saved and restored as
 // in Dot.
 template <>

@@ -7,6 +7,7 @@
 #include "memory/compare.h"
 #include "memory/compare_words.h"
 #include "memory/compare_x87.h"
+#include "scalar/forms.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ extern "C" uint8_t QUORLIN_REGCALL CompareScalar(const void *first, const void *
   const uint8_t *b = static_cast<const uint8_t *>(second);
   if (count < kWord) return EqualBelow8(a, b, count);
   uint32_t at = 0;
-#if !defined(__x86_64__)
+#if QUORLIN_I386_FORMS
   if (count >= kX87CompareFrom * kStep) {
     if (!LongRunEqual(a, b, count / kStep)) return 0;
     at = count / kStep * kStep;

@@ -1,4 +1,4 @@
-// 32-bit x86 only. Runs of 32-byte blocks with the x87 unit taking a share of
+// The DLL only (the i386 forms). Runs of 32-byte blocks with the x87 unit taking a share of
 // the loads, which the general registers alone leave as the limit: the first
 // 8 bytes of every block are loaded as 64-bit integers (exact whatever the
 // precision control) and |a - b| is added to a running sum on the x87 stack,
@@ -22,8 +22,9 @@
 #include <stdint.h>
 
 #include "memory/compare_words.h"
+#include "scalar/forms.h"
 
-#if !defined(__x86_64__)
+#if QUORLIN_I386_FORMS
 
 namespace x87_compare {
 

@@ -5,16 +5,19 @@
 // never read. The last word is never taken whole when the length ends inside
 // it.
 //
-// Natively the blocks are compared with SSE2, which every x86-64 processor
-// has; the DLL compares them in 32-bit words.
+// On x86-64 the blocks are compared with SSE2, which every x86-64 processor
+// has; the DLL and the plain form compare them in words.
 #include <stdint.h>
 
-#if defined(__x86_64__)
+#include "scalar/forms.h"
+
+#if QUORLIN_X86_64_FORMS
 #include <emmintrin.h>
 #endif
 
 #include "memory/compare_words.h"
 #include "quorlin.h"
+#include "scalar/bit_scan.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ inline uint32_t LoadMaskWord(const uint32_t *mask, uint32_t word) {
   return LoadPiece<uint32_t>(reinterpret_cast<const uint8_t *>(mask + word));
 }
 
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
 // Whether the 16 bytes at `at` are the same in both blocks.
 inline __m128i Same16(const uint8_t *a, const uint8_t *b, uint32_t at) {
   return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at)),
@@ -38,11 +41,11 @@ inline bool Equal64(const uint8_t *a, const uint8_t *b, uint32_t at) {
 #endif
 
 // Compares the run of all-set mask words that starts at byte `at`, below
-// `whole`, as it reads them: natively two words' 64 bytes a step, then one
+// `whole`, as it reads them: on x86-64 two words' 64 bytes a step, then one
 // word's 32. Gives where the run ends, or 0 when a byte differs.
 inline uint32_t CompareRun(const uint8_t *a, const uint8_t *b, const uint32_t *mask, uint32_t at,
                            uint32_t whole) {
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
   for (; whole - at >= 64 &&
          LoadPiece<uint64_t>(reinterpret_cast<const uint8_t *>(mask + at / 32)) == ~uint64_t{0};
        at += 64) {
@@ -55,22 +58,10 @@ inline uint32_t CompareRun(const uint8_t *a, const uint8_t *b, const uint32_t *m
   return at;
 }
 
-// The number of the lowest set bit of `bits`, which is not zero, as an
-// index. `rep bsf` runs as tzcnt where the processor has it and as bsf on
-// older ones, the same for a non-zero operand. The compiler's own count
-// adds an instruction to every bit of the loop: a clearing xor before it
-// and, natively, a sign extension after it; the loop is bound by the
-// instructions it issues, so each one shows.
-QUORLIN_ALWAYS_INLINE uintptr_t LowestBit(uint32_t bits) {
-  uintptr_t i;
-  __asm__("rep bsf %1, %k0" : "=r"(i) : "r"(bits) : "cc");
-  return i;
-}
-
 // Whether the byte that the lowest set bit of `bits` selects is the same in
 // both blocks.
 QUORLIN_ALWAYS_INLINE bool LowestEqual(const uint8_t *a, const uint8_t *b, uint32_t bits) {
-  const uintptr_t i = LowestBit(bits);
+  const uintptr_t i = LowestBitIndex(bits);
   return a[i] == b[i];
 }
 

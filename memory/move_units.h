@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include "memory/pieces.h"
+#include "scalar/string_ops.h"
 
 // The 1-, 2- and 4-byte pieces of moves below 8 bytes travel in general registers.
 template <typename Piece>
@@ -71,25 +72,14 @@ QUORLIN_ALWAYS_INLINE void MoveUpTo32(const uint8_t *s, uint8_t *d, uint32_t n) 
   Carrier::Store(d + n - 8, last);
 }
 
-// Upward in word steps (4 bytes in the DLL, 8 natively): each store lands
-// at or below the bytes the next loads read, so a destination below the
-// source comes out right. The direction flag is clear on entry in both
-// conventions and is never set here.
-QUORLIN_ALWAYS_INLINE void MoveStringUpward(const uint8_t *s, uint8_t *d, uintptr_t words) {
-#if defined(__x86_64__)
-  __asm__ volatile("rep movsq" : "+S"(s), "+D"(d), "+c"(words) : : "memory");
-#else
-  __asm__ volatile("rep movsl" : "+S"(s), "+D"(d), "+c"(words) : : "memory");
-#endif
-}
-
 // Above 32 bytes. The first and last 8 bytes are held from the start, so the
 // units in between may overwrite their source; those units are aligned on
 // the destination, and each is loaded and stored at once, walking away from
 // the bytes a store could still clobber: upward when the destination lies
 // below the source (or clear of it), downward when it begins inside it.
 // From string_from bytes on (0: never), an upward move leaves the aligned
-// words in between to a string move, whose start-up cost is repaid there.
+// words in between (4 bytes in the DLL, 8 natively) to a string move, whose
+// start-up cost is repaid there.
 template <typename Carrier, uint32_t string_from>
 QUORLIN_ALWAYS_INLINE void MoveAbove32(const uint8_t *s, uint8_t *d, uint32_t n) {
   const typename Carrier::Unit first = Carrier::Load(s);
@@ -100,7 +90,7 @@ QUORLIN_ALWAYS_INLINE void MoveAbove32(const uint8_t *s, uint8_t *d, uint32_t n)
     if (string_from != 0 && n >= string_from) {
       constexpr uint32_t kWord = sizeof(uintptr_t);
       const uint32_t head = static_cast<uint32_t>(-destination) & (kWord - 1);
-      MoveStringUpward(s + head, d + head, (n - head) / kWord);
+      MoveWordsUpward(s + head, d + head, (n - head) / kWord);
     } else {
       for (uint32_t at = 8 - (destination & 7); at < n - 8; at += 8) {
         Carrier::Store(d + at, Carrier::Load(s + at));

@@ -1,6 +1,7 @@
 #include "quorlin.h"
+#include "scalar/forms.h"
 
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
 #include <emmintrin.h>
 
 #include "search/pair_scan.h"
@@ -16,7 +17,7 @@ int32_t LengthOf(const uint8_t *text) {
   return length;
 }
 
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
 
 // x86-64 always has SSE2: 16 window starts per step, no detection needed.
 typedef signed char Bytes16 __attribute__((vector_size(16)));

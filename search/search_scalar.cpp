@@ -1,14 +1,13 @@
+#include "scalar/string_ops.h"
 #include "search/search.h"
 #include "search/search_scan.h"
 
 namespace {
 
-// One repeated 32-bit string store. Written out, so that no compiler turns a
-// plain loop into vector stores in the native build.
+// One repeated 32-bit string store on x86, so that no compiler turns a plain
+// loop into vector stores in the native build.
 __attribute__((always_inline)) inline void FillScalar(int32_t *table, int32_t value) {
-  void *destination = table;
-  uintptr_t count = kSkipEntries;
-  __asm__ volatile("rep stosl" : "+D"(destination), "+c"(count) : "a"(value) : "memory");
+  StoreWords32(table, static_cast<uint32_t>(value), kSkipEntries);
 }
 
 }  // namespace

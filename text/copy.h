@@ -7,7 +7,10 @@
 
 #include <stdint.h>
 
-#if defined(__x86_64__)
+#include "scalar/forms.h"
+#include "scalar/string_ops.h"
+
+#if QUORLIN_X86_64_FORMS
 #include <emmintrin.h>
 #endif
 
@@ -23,10 +26,11 @@ static inline void CopyEnds(uint8_t *d, const uint8_t *s, uint32_t n) {
 
 // A copy of at most 32 bytes. The destination may overlap the source from
 // below: every load of a step comes before its stores. The DLL's memcpy is a
-// byte loop (it links no C runtime), so there it goes a word at a time;
-// natively two loads that may overlap each other cover any length.
+// byte loop (it links no C runtime), so there, as in the plain form, it goes
+// a word at a time; on x86-64 two loads that may overlap each other cover any
+// length.
 static inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
-#if !defined(__x86_64__)
+#if !QUORLIN_X86_64_FORMS
   for (; n >= 4; n -= 4, d += 4, s += 4) {
     uint32_t w;
     __builtin_memcpy(&w, s, 4);
@@ -60,14 +64,11 @@ static inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
 // A forward copy, right for a destination at or below the source, as
 // decoding in place needs.
 static inline void CopyDown(uint8_t *d, const uint8_t *s, uint32_t n) {
-#if defined(_WIN32)
-  // The DLL links no C runtime. String moves go element by element upward, so
-  // an overlap with the destination below the source comes out right.
-  uintptr_t words = n / 4, bytes = n % 4;
-  __asm__ volatile("rep movsl" : "+D"(d), "+S"(s), "+c"(words) : : "memory");
-  __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(bytes) : : "memory");
-#else
+#if QUORLIN_X86_64_FORMS
   __builtin_memmove(d, s, n);
+#else
+  // The DLL links no C runtime: string moves there, a loop in the plain form.
+  MoveBytesUpward(s, d, n);
 #endif
 }
 

@@ -2,10 +2,12 @@
 // the variants differ only in the pieces they pass in.
 #include "text/normalize.h"
 
+#include "scalar/forms.h"
+#include "scalar/string_ops.h"
 #include "tandrel.h"
 #include "text/copy.h"
 
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
 #include <emmintrin.h>
 #endif
 
@@ -80,7 +82,7 @@ bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
     }
     uint32_t take = kMostLineChars - w.line_chars;
     if (take > n) take = n;
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
     // Where the output has room, a whole block: the bytes past take are
     // written over by the characters that follow, or cleared at the end.
     if (w.capacity - w.total >= kClassifyBlock) {
@@ -136,7 +138,7 @@ void SplitLines(Walk &w, uint8_t **lines, const uint8_t *text, uint32_t length,
   }
 }
 
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
 // Natively SSE2 is always there: 16 bytes that are all kept go in one step.
 constexpr uint32_t kGroup = 16;
 
@@ -263,13 +265,7 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   return FreeMemory(0, block);
 }
 
-extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) {
-  // String stores in assembly: as a loop, the compiler would make this a call
-  // of memset, which the library does not link.
-  uintptr_t words = count / 4, bytes = count % 4;
-  __asm__ volatile("rep stosl" : "+D"(p), "+c"(words) : "a"(0) : "memory");
-  __asm__ volatile("rep stosb" : "+D"(p), "+c"(bytes) : "a"(0) : "memory");
-}
+extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) { ZeroBytes(p, count); }
 
 namespace {
 const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar};

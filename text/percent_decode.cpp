@@ -1,8 +1,9 @@
 #include "text/percent_decode.h"
 
+#include "scalar/forms.h"
 #include "text/copy.h"
 
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
 #include <emmintrin.h>
 #endif
 
@@ -94,7 +95,7 @@ void NoteSpots(const FailedPercents &failed, uint32_t out, const uint8_t *bytes,
 
 extern "C" uint32_t FindPercent(const uint8_t *p, uint32_t n) {
   uint32_t i = 0;
-#if defined(__x86_64__)
+#if QUORLIN_X86_64_FORMS
   // Natively SSE2 is always there: 16 bytes at a time, and the last 16 bytes
   // of the range once fewer remain, so nothing past it is read.
   const __m128i percent = _mm_set1_epi8(static_cast<char>(kPercent));

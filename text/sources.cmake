@@ -7,3 +7,7 @@ quorlin_sources(
 # which the library does not link and which would not be the SSE2 stores.
 set_property(SOURCE text/normalize_sse2.cpp APPEND PROPERTY
   COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>)
+# The plain loops of the clearing and of decoding's copy (scalar/string_ops.h)
+# stay loops.
+set_property(SOURCE text/normalize.cpp text/percent_decode.cpp APPEND PROPERTY
+  COMPILE_OPTIONS ${QUORLIN_PLAIN_LOOP_FLAGS})

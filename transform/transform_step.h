@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include "scalar/forms.h"
+
 #define QUORLIN_STEP static inline __attribute__((always_inline))
 
 namespace quorlin_transform {
@@ -97,7 +99,7 @@ QUORLIN_STEP uint32_t Replicate32(T k) {
 // exactly the result of Apply: carries and borrows are kept inside their
 // lane by working on the lanes' low bits and putting the top bit back with
 // XOR, and a rotate turns the whole word and puts back what crossed a lane.
-#if defined(__x86_64__)
+#if UINTPTR_MAX > 0xFFFFFFFFu
 using Word = uint64_t;
 #else
 using Word = uint32_t;
@@ -151,7 +153,7 @@ QUORLIN_STEP WordKey MakeWordKey(T k) {
   return w;
 }
 
-#if defined(__i386__)
+#if QUORLIN_I386_FORMS
 // In the DLL a word holds two 2-byte elements, and x86 reaches the lower one
 // by itself through a 16-bit register: an operation there leaves the upper
 // half alone, and one on the upper half shifted up cannot reach the lower
@@ -175,7 +177,7 @@ QUORLIN_STEP uint32_t ApplyHalves(uint32_t x, const WordKey &k) {
 template <Op op, typename T>
 QUORLIN_STEP Word ApplyWord(Word x, const WordKey &k) {
   constexpr Word kTop = kTopBits<T>;
-#if defined(__i386__)
+#if QUORLIN_I386_FORMS
   // Rotates keep to the lane masks: through the halves they take four
   // rotates a word, which measured slower than one rotate per element on a
   // current AMD processor.
