@@ -1,3 +1,11 @@
+# The install and package checks build a consumer and run the installed
+# tool on this machine: not for a Linux build of another processor, whose
+# programs run under an emulator, and not for a sanitizer build.
+set(QUORLIN_INSTALL_TESTS OFF)
+if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE AND (WIN32 OR NOT CMAKE_CROSSCOMPILING))
+  set(QUORLIN_INSTALL_TESTS ON)
+endif()
+
 # What `cmake --install` puts in place.
 #
 # Native: the shared and static library, the stand-in memory library
@@ -127,7 +135,7 @@ else()
 
   # A sanitizer build's library needs its runtime in every program that loads
   # it; such a build is for finding faults, not for installing.
-  if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE)
+  if(QUORLIN_INSTALL_TESTS)
     quorlin_check_install(cmake)
     quorlin_check_install(pkgconfig)
     quorlin_check_install(tool)
@@ -161,7 +169,7 @@ else()
 endif()
 include(CPack)
 
-if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE)
+if(QUORLIN_INSTALL_TESTS)
   if(WIN32)
     set(package_mode zip)
   else()

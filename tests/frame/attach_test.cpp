@@ -1,6 +1,10 @@
 // The attach sequence on simulated processors: every processor kind runs on
 // this machine against a table, candidate list and work area of the test's
 // own, with recording candidates and a clock that the test drives.
+#include "arch/arch.h"
+
+// The processors simulated here answer CPUID: x86 builds only.
+#if QUORLIN_ARCH_X86
 #include "frame/attach.h"
 
 #include <gtest/gtest.h>
@@ -609,3 +613,5 @@ TEST(TimedJobs, OfTheThreeDNowRuleAreTheSelectionRowsInRunOrder) {
 
 }  // namespace
 }  // namespace quorlin_test
+
+#endif  // QUORLIN_ARCH_X86

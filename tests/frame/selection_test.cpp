@@ -1,6 +1,10 @@
 // Both selection rules on simulated processors of today, through the
 // platform seam: a candidate list of the test's own, with rows of the native
 // build's variants, whose routines advance a virtual clock by their cost.
+#include "arch/arch.h"
+
+// The processors simulated here answer CPUID: x86 builds only.
+#if QUORLIN_ARCH_X86
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -448,3 +452,5 @@ TEST(NativeRule, PublishesNothingUnlessEverySlotHoldsARunnableCandidate) {
 
 }  // namespace
 }  // namespace quorlin_test
+
+#endif  // QUORLIN_ARCH_X86

@@ -65,6 +65,9 @@ TEST_F(CrcCommand, RefusesBadInput) {
 // address space (a buffer grown by doubling as it is read would not), and a
 // file that does not fit is told about in one line.
 TEST_F(CrcCommand, HoldsTheFileOnce) {
+#if defined(QUORLIN_TOOL_EMULATOR)
+  GTEST_SKIP() << "the emulator needs more address space than the limits leave";
+#endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limits leave";
 #endif

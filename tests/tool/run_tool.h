@@ -82,6 +82,11 @@ class ToolTest : public testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> words = launcher_;
+#ifdef QUORLIN_TOOL_EMULATOR
+    // A tool built for another processor starts under the emulator the
+    // tests themselves run under.
+    for (const char *word : {QUORLIN_TOOL_EMULATOR}) words.push_back(word);
+#endif
     words.push_back(QUORLIN_TOOL);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
