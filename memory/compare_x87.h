@@ -1,11 +1,13 @@
-// The DLL only (the i386 forms). Runs of 32-byte blocks with the x87 unit taking a share of
-// the loads, which the general registers alone leave as the limit: the first
-// 8 bytes of every block are loaded as 64-bit integers (exact whatever the
-// precision control) and |a - b| is added to a running sum on the x87 stack,
-// while the other 24 bytes are compared as 32-bit words. A nonzero difference
-// stays nonzero under every precision and rounding mode, and nonnegative terms
-// never cancel, so the sum is zero exactly when those bytes are equal. The sum
-// is tested every 8 blocks and once at the end.
+// The DLL's x87 compare (an i386 form, scalar/forms.h; elsewhere the scalar
+// compare keeps to general registers). Runs of 32-byte blocks with the x87
+// unit taking a share of the loads, which the general registers alone leave
+// as the limit: the first 8 bytes of every block are loaded as 64-bit
+// integers (exact whatever the precision control) and |a - b| is added to a
+// running sum on the x87 stack, while the other 24 bytes are compared as
+// 32-bit words. A nonzero difference stays nonzero under every precision and
+// rounding mode, and nonnegative terms never cancel, so the sum is zero
+// exactly when those bytes are equal. The sum is tested every 8 blocks and
+// once at the end.
 //
 // What the caller's x87 code can observe stays as it was: three registers are
 // taken and freed again (the calling conventions leave all eight free on
