@@ -108,8 +108,8 @@ TEST(NativePriority, AttachTimesRaisedAndLeavesThePriorityAsItFoundIt) {
     const AttachContext context = ThreeDNowAttach(&platform, table, list, 1, work_area);
 #else
     // Elsewhere the native rule, told to time a slot's only candidate too.
-    const AttachContext context = {
-        &LiveAttachPlatform, list, 1, kRuleFastestRunnable, table, work_area, 1};
+    const AttachContext context = {&LiveAttachPlatform, list, 1, kRuleFastestRunnable, table,
+                                   work_area,           1};
 #endif
     RunAttach(&context);
     after = OwnNice();

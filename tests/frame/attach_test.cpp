@@ -5,8 +5,6 @@
 
 // The processors simulated here answer CPUID: x86 builds only.
 #if QUORLIN_ARCH_X86
-#include "frame/attach.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "checksum/crc.h"
+#include "frame/attach.h"
 #include "tests/frame/simulated_processor.h"
 
 namespace quorlin_test {
