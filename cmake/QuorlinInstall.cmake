@@ -1,3 +1,11 @@
+# The install and package checks build a consumer and run the installed
+# tool on this machine: not for a Linux build of another processor, whose
+# programs run under an emulator, and not for a sanitizer build.
+set(QUORLIN_INSTALL_TESTS OFF)
+if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE AND (WIN32 OR NOT CMAKE_CROSSCOMPILING))
+  set(QUORLIN_INSTALL_TESTS ON)
+endif()
+
 # What `cmake --install` puts in place.
 #
 # Native: the shared and static library, the stand-in memory library
@@ -57,9 +65,9 @@ endfunction()
 
 if(WIN32)
   # The import library (see cmake/QuorlinImportLibrary.cmake) comes from a
-  # file that refers to every export frame/quorlin.def lists, compiled as a
+  # file that refers to every export arch/x86/quorlin.def lists, compiled as a
   # host compiles against quorlin.h.
-  set(export_def ${PROJECT_SOURCE_DIR}/frame/quorlin.def)
+  set(export_def ${PROJECT_SOURCE_DIR}/arch/x86/quorlin.def)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${export_def})
   file(STRINGS ${export_def} export_lines)
   set(exports)
@@ -165,7 +173,7 @@ else()
 
   # A sanitizer build's library needs its runtime in every program that loads
   # it; such a build is for finding faults, not for installing.
-  if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE)
+  if(QUORLIN_INSTALL_TESTS)
     quorlin_check_install(cmake)
     quorlin_check_install(pkgconfig)
     quorlin_check_install(tool)
@@ -213,7 +221,7 @@ CMake and pkg-config files, and the quorlin command-line tool.")
 endif()
 include(CPack)
 
-if(QUORLIN_TESTS AND NOT QUORLIN_SANITIZE)
+if(QUORLIN_INSTALL_TESTS)
   if(WIN32)
     set(package_mode zip)
   else()

@@ -7,19 +7,6 @@ namespace {
 
 constexpr int64_t kUntimed = INT64_MAX;
 
-constexpr TimedJob TransformJob(int t, int k, bool native_only) {
-  return {static_cast<uint8_t>(QUORLIN_TRANSFORM_SLOT(t, k)), kJobTransform, native_only};
-}
-
-// The jobs of width table t: the five transforms the DLL times, in its
-// order, then the four that only the native build times.
-#define QUORLIN_WIDTH_JOBS(t)                                                   \
-  TransformJob(t, QUORLIN_XOR, false), TransformJob(t, QUORLIN_SUB, false),     \
-      TransformJob(t, QUORLIN_ADD, false), TransformJob(t, QUORLIN_INC, false), \
-      TransformJob(t, QUORLIN_DEC, false), TransformJob(t, QUORLIN_ROL, true),  \
-      TransformJob(t, QUORLIN_ROR, true), TransformJob(t, QUORLIN_NEG, true),   \
-      TransformJob(t, QUORLIN_NOT, true)
-
 // Where the move, compare, search and CRC jobs read and write in the work
 // area. The first move copies bytes 256-271 to 1280-1295, so the first two
 // compares see equal ranges and the third normally different ones.
@@ -38,35 +25,26 @@ constexpr CompareCall kCompareCalls[] = {
 constexpr int kTransformCalls = 10, kMoveCalls = 10, kCompareRepeats = 50, kSearchCalls = 30,
               kCrcCalls = 10;
 
-// The native rule runs every job this many times and keeps each candidate's
-// best time, so that one interruption does not decide a slot.
+// The fastest-runnable rule runs every job this many times and keeps each
+// candidate's best time, so that one interruption does not decide a slot.
 constexpr int kNativeRounds = 5;
 
 // The transforms read their source from the CRC table, which the candidates
 // read no further than this, and write a destination nobody reads.
 constexpr uint32_t kTransformCount = 255;
 
-// Natively the transforms run over the whole table, three times as often:
-// at 255 bytes the AVX2 and AVX-512 candidates take the same few ticks of a
-// coarse clock, and a tie keeps the narrower one, which is slower on longer
-// buffers.
+// The fastest-runnable rule runs the transforms over the whole table, three
+// times as often: at 255 bytes the AVX2 and AVX-512 candidates take the same
+// few ticks of a coarse clock, and a tie keeps the narrower one, which is
+// slower on longer buffers.
 constexpr uint32_t kNativeTransformCount = sizeof CrcTable;
 constexpr int kNativeTransformCalls = 3 * kTransformCalls;
 
 // Any fixed bytes: no timed transform's speed depends on its operand.
 constexpr uint8_t kSampleOperand[8] = {0x5A, 0xC3, 0x96, 0x3C, 0xA5, 0x69, 0x0F, 0xF0};
 
-// Scalar, MMX and SSE2: the variants the 3DNow! rule times, block by block.
-constexpr uint8_t kThreeDNowBlocks[] = {kVariantScalar, kVariantMmx, kVariantSse2};
-
 bool Runs(const CpuFeatures *features, const Candidate &c) {
   return CpuFeaturesRun(features, c.needs) != 0;
-}
-
-const Candidate *RunnableVariant(const AttachContext *context, const CpuFeatures *features,
-                                 uint8_t slot, uint8_t variant) {
-  const Candidate *c = FindVariant(context->candidates, context->count, slot, variant);
-  return c != nullptr && Runs(features, *c) ? c : nullptr;
 }
 
 uint32_t RunnableCount(const AttachContext *context, const CpuFeatures *features, uint8_t slot) {
@@ -87,7 +65,7 @@ bool HasJob(uint8_t slot) {
 
 void FillSample(const AttachPlatform *platform, uint8_t *work_area) {
   for (uint32_t i = 0; i < kSampleValues; ++i) {
-    const uint64_t now = platform->read_time_stamp();
+    const uint64_t now = platform->read_clock();
     const uint32_t low = static_cast<uint32_t>(now);
     uint32_t sum = low + static_cast<uint32_t>(now >> 32);
     sum += sum < low;  // end-around carry
@@ -99,65 +77,15 @@ void FillSample(const AttachPlatform *platform, uint8_t *work_area) {
 
 int64_t TimeVariant(const AttachPlatform *platform, TransformRoutine candidate, uint8_t *scratch,
                     uint32_t count, int calls) {
-  const uint64_t start = platform->read_time_stamp();
+  const uint64_t start = platform->read_clock();
   for (int i = 0; i < calls; ++i) candidate(CrcTable, scratch, count, kSampleOperand);
-  return static_cast<int64_t>(platform->read_time_stamp() - start);
+  return static_cast<int64_t>(platform->read_clock() - start);
 }
 
-// Every job reads the clock before its first call and after its last, not
-// around each call.
-int64_t TimeJob(const AttachPlatform *platform, const Candidate &candidate, uint8_t kind,
-                uint8_t *work_area, uint8_t *scratch, bool native) {
-  if (kind == kJobTransform) {
-    return TimeVariant(platform, reinterpret_cast<TransformRoutine>(candidate.routine), scratch,
-                       native ? kNativeTransformCount : kTransformCount,
-                       native ? kNativeTransformCalls : kTransformCalls);
-  }
-  const uint64_t start = platform->read_time_stamp();
-  if (kind == kJobMove) {
-    const auto move = reinterpret_cast<MoveRoutine>(candidate.routine);
-    for (int i = 0; i < kMoveCalls; ++i) move(work_area, work_area + kMoveTo, kMoveCount);
-  } else if (kind == kJobCompare) {
-    const auto compare = reinterpret_cast<CompareRoutine>(candidate.routine);
-    for (int i = 0; i < kCompareRepeats; ++i) {
-      for (const CompareCall &c : kCompareCalls) {
-        compare(work_area + c.first, work_area + c.second, c.count);
-      }
-    }
-  } else if (kind == kJobSearch) {
-    const auto search = reinterpret_cast<SearchRoutine>(candidate.routine);
-    for (int i = 0; i < kSearchCalls; ++i) {
-      search(work_area, work_area + kOperand, kSearchLength, kPatternLength);
-    }
-  } else {
-    const auto crc = reinterpret_cast<CrcRoutine>(candidate.routine);
-    uint32_t running = 0;
-    for (int i = 0; i < kCrcCalls; ++i) crc(&running, work_area, kCrcCount);
-  }
-  return static_cast<int64_t>(platform->read_time_stamp() - start);
-}
-
-// The DLL's timing: a block per variant, each running its jobs in order.
-void RunThreeDNowBlocks(const AttachContext *context, const CpuFeatures *features, uint8_t *scratch,
-                        TimingCells cells) {
-  const bool vectors = ThreeDNowRuleTimes(features) != 0;
-  for (uint8_t variant : kThreeDNowBlocks) {
-    if (variant != kVariantScalar && !vectors) break;
-    for (int j = 0; j < kTimedJobCount; ++j) {
-      const TimedJob &job = TimedJobs[j];
-      if (job.native_only) continue;
-      const Candidate *c = RunnableVariant(context, features, job.slot, variant);
-      if (c == nullptr) continue;
-      cells[j][variant] =
-          TimeJob(context->platform, *c, job.kind, context->work_area, scratch, false);
-    }
-  }
-}
-
-// The native timing: round after round, every job over its slot's runnable
-// candidates in list order.
-void RunNativeRounds(const AttachContext *context, const CpuFeatures *features, uint8_t *scratch,
-                     TimingCells cells) {
+// The fastest-runnable rule: round after round, every job over its slot's
+// runnable candidates in list order.
+void RunRounds(const AttachContext *context, const CpuFeatures *features, uint8_t *scratch,
+               TimingCells cells) {
   const uint32_t fewest = context->time_lone_candidates ? 1 : 2;
   for (int round = 0; round < kNativeRounds; ++round) {
     for (int j = 0; j < kTimedJobCount; ++j) {
@@ -166,40 +94,49 @@ void RunNativeRounds(const AttachContext *context, const CpuFeatures *features, 
       for (uint32_t i = 0; i < context->count; ++i) {
         const Candidate &c = context->candidates[i];
         if (c.slot != job.slot || !Runs(features, c)) continue;
-        const int64_t ticks =
-            TimeJob(context->platform, c, job.kind, context->work_area, scratch, true);
+        const int64_t ticks = TimeJob(context, &c, job.kind, scratch, 0);
         if (ticks < cells[j][c.variant]) cells[j][c.variant] = ticks;
       }
     }
   }
 }
 
-// The slots the features decide alone. The 3DNow! rule gives the normaliser
-// its MMX variant on MMX with 3DNow!, its SSE2 one where it times. Natively
-// a slot no job times takes its last runnable row: the widest instruction set.
-void ChooseByFeatures(const AttachContext *context, const CpuFeatures *features, Routine *table) {
-  if (context->rule == kRuleThreeDNow) {
-    const AttachVerdict verdict = ThreeDNowVerdict(features);
-    const Candidate *mmx = RunnableVariant(context, features, kSlotNormalize, kVariantMmx);
-    const Candidate *sse2 = RunnableVariant(context, features, kSlotNormalize, kVariantSse2);
-    if (verdict >= kVerdictNoSse2 && mmx != nullptr) table[kSlotNormalize] = mmx->routine;
-    if (verdict == kVerdictTimed && sse2 != nullptr) table[kSlotNormalize] = sse2->routine;
-    return;
-  }
+// A slot no job times takes its last runnable row: the widest instruction set.
+void ChooseWidest(const AttachContext *context, const CpuFeatures *features, Routine *table) {
   for (uint32_t i = 0; i < context->count; ++i) {
     const Candidate &c = context->candidates[i];
     if (!HasJob(c.slot) && Runs(features, c)) table[c.slot] = c.routine;
   }
 }
 
+int AlwaysTimes(const CpuFeatures *) { return 1; }
+
+// The earliest row among equal times: the simpler candidate.
+void SelectEachFastest(const AttachContext *context, const CpuFeatures *features,
+                       const TimingCells cells, Routine *table) {
+  for (int j = 0; j < kTimedJobCount; ++j) {
+    const TimedJob &job = TimedJobs[j];
+    const Candidate *best = nullptr;
+    for (uint32_t i = 0; i < context->count; ++i) {
+      const Candidate &c = context->candidates[i];
+      if (c.slot != job.slot || !Runs(features, c)) continue;
+      if (best == nullptr || cells[j][c.variant] < cells[j][best->variant]) best = &c;
+    }
+    if (best != nullptr) table[job.slot] = best->routine;
+  }
+}
+
+constexpr RuleHooks kFastestRunnable = {ChooseWidest, AlwaysTimes, RunRounds, SelectEachFastest};
+
+const RuleHooks &HooksOf(const AttachContext *context) {
+  const RuleHooks *family = FamilyRuleHooks(context->rule);
+  return family != nullptr ? *family : kFastestRunnable;
+}
+
 void ClearCells(TimingCells cells) {
   for (int j = 0; j < kTimedJobCount; ++j) {
     for (int variant = 0; variant < kVariantCount; ++variant) cells[j][variant] = kUntimed;
   }
-}
-
-bool RuleTimes(const AttachContext *context, const CpuFeatures *features) {
-  return context->rule == kRuleFastestRunnable || ThreeDNowRuleTimes(features);
 }
 
 // Each slot starts from its scalar row; a slot the list has none for keeps
@@ -232,8 +169,9 @@ bool HoldsRunnableCandidates(const AttachContext *context, const CpuFeatures *fe
 void Decide(const AttachContext *context, const CpuFeatures *features, TimingCells cells,
             Routine *table) {
   FillDefaults(context, table);
-  ChooseByFeatures(context, features, table);
-  if (!RuleTimes(context, features)) {
+  const RuleHooks &rule = HooksOf(context);
+  rule.choose_by_features(context, features, table);
+  if (!rule.times(features)) {
     ClearCells(cells);
     return;
   }
@@ -245,33 +183,13 @@ void Decide(const AttachContext *context, const CpuFeatures *features, TimingCel
 
 extern "C" {
 
-const TimedJob TimedJobs[kTimedJobCount] = {
-    QUORLIN_WIDTH_JOBS(0),
-    QUORLIN_WIDTH_JOBS(1),
-    QUORLIN_WIDTH_JOBS(2),
-    QUORLIN_WIDTH_JOBS(3),
-    {kSlotMove, kJobMove, false},
-    {kSlotCompare, kJobCompare, false},
-    {kSlotSearch, kJobSearch, false},
-    {kSlotCrc, kJobCrc, true},
+#define TIMED_JOB(slot, kind, native_only) {slot, kind, native_only},
+const TimedJob TimedJobs[] = {
+#include "frame/timed_jobs.inc"
 };
-
-enum SelectionRule LiveSelectionRule(void) {
-  return QUORLIN_NATIVE_CANDIDATES ? kRuleFastestRunnable : kRuleThreeDNow;
-}
-
-enum AttachVerdict ThreeDNowVerdict(const CpuFeatures *f) {
-  if (!f->cpuid) return kVerdictNoCpuid;
-  if (!f->mmx) return kVerdictNoMmx;
-  if (!f->extended_leaf) return kVerdictNoExtendedLeaf;
-  if (!f->amd3dnow) return kVerdictNo3dNow;
-  if (!f->sse || !f->sse2) return kVerdictNoSse2;
-  return kVerdictTimed;
-}
-
-int ThreeDNowRuleTimes(const CpuFeatures *features) {
-  return ThreeDNowVerdict(features) == kVerdictTimed;
-}
+#undef TIMED_JOB
+static_assert(sizeof TimedJobs / sizeof TimedJobs[0] == kTimedJobCount,
+              "the job table and kTimedJobCount count the same rows");
 
 const Candidate *FindVariant(const Candidate *candidates, uint32_t count, uint8_t slot,
                              uint8_t variant) {
@@ -281,53 +199,57 @@ const Candidate *FindVariant(const Candidate *candidates, uint32_t count, uint8_
   return nullptr;
 }
 
+const Candidate *FindRunnableVariant(const AttachContext *context, const CpuFeatures *features,
+                                     uint8_t slot, uint8_t variant) {
+  const Candidate *c = FindVariant(context->candidates, context->count, slot, variant);
+  return c != nullptr && Runs(features, *c) ? c : nullptr;
+}
+
+int64_t TimeJob(const AttachContext *context, const Candidate *candidate, uint8_t kind,
+                uint8_t *scratch, int short_transforms) {
+  const AttachPlatform *platform = context->platform;
+  uint8_t *work_area = context->work_area;
+  if (kind == kJobTransform) {
+    return TimeVariant(platform, reinterpret_cast<TransformRoutine>(candidate->routine), scratch,
+                       short_transforms ? kTransformCount : kNativeTransformCount,
+                       short_transforms ? kTransformCalls : kNativeTransformCalls);
+  }
+  const uint64_t start = platform->read_clock();
+  if (kind == kJobMove) {
+    const auto move = reinterpret_cast<MoveRoutine>(candidate->routine);
+    for (int i = 0; i < kMoveCalls; ++i) move(work_area, work_area + kMoveTo, kMoveCount);
+  } else if (kind == kJobCompare) {
+    const auto compare = reinterpret_cast<CompareRoutine>(candidate->routine);
+    for (int i = 0; i < kCompareRepeats; ++i) {
+      for (const CompareCall &c : kCompareCalls) {
+        compare(work_area + c.first, work_area + c.second, c.count);
+      }
+    }
+  } else if (kind == kJobSearch) {
+    const auto search = reinterpret_cast<SearchRoutine>(candidate->routine);
+    for (int i = 0; i < kSearchCalls; ++i) {
+      search(work_area, work_area + kOperand, kSearchLength, kPatternLength);
+    }
+  } else {
+    const auto crc = reinterpret_cast<CrcRoutine>(candidate->routine);
+    uint32_t running = 0;
+    for (int i = 0; i < kCrcCalls; ++i) crc(&running, work_area, kCrcCount);
+  }
+  return static_cast<int64_t>(platform->read_clock() - start);
+}
+
 void TimeCandidates(const AttachContext *context, const CpuFeatures *features, TimingCells cells) {
   FillSample(context->platform, context->work_area);
   ClearCells(cells);
   uint8_t scratch[kNativeTransformCount];
   const int32_t saved = context->platform->raise_priority();
-  if (context->rule == kRuleThreeDNow) {
-    RunThreeDNowBlocks(context, features, scratch, cells);
-  } else {
-    RunNativeRounds(context, features, scratch, cells);
-  }
+  HooksOf(context).run_jobs(context, features, scratch, cells);
   context->platform->restore_priority(saved);
-}
-
-// The smallest time wins; on equal times the scalar default beats both vector
-// candidates and SSE2 beats MMX. A candidate that was never timed keeps
-// INT64_MAX and so can never be written.
-void ChooseFastest(int64_t sse2_time, int64_t mmx_time, int64_t scalar_time, Routine sse2,
-                   Routine mmx, Routine *slot) {
-  if (scalar_time > sse2_time) {
-    *slot = sse2_time > mmx_time ? mmx : sse2;
-  } else if (scalar_time > mmx_time) {
-    *slot = mmx;
-  }
 }
 
 void SelectFastest(const AttachContext *context, const CpuFeatures *features,
                    const TimingCells cells, Routine *table) {
-  for (int j = 0; j < kTimedJobCount; ++j) {
-    const TimedJob &job = TimedJobs[j];
-    if (context->rule == kRuleThreeDNow) {
-      if (job.native_only) continue;
-      const Candidate *sse2 = RunnableVariant(context, features, job.slot, kVariantSse2);
-      const Candidate *mmx = RunnableVariant(context, features, job.slot, kVariantMmx);
-      ChooseFastest(cells[j][kVariantSse2], cells[j][kVariantMmx], cells[j][kVariantScalar],
-                    sse2 != nullptr ? sse2->routine : nullptr,
-                    mmx != nullptr ? mmx->routine : nullptr, &table[job.slot]);
-      continue;
-    }
-    // The earliest row among equal times: the simpler candidate.
-    const Candidate *best = nullptr;
-    for (uint32_t i = 0; i < context->count; ++i) {
-      const Candidate &c = context->candidates[i];
-      if (c.slot != job.slot || !Runs(features, c)) continue;
-      if (best == nullptr || cells[j][c.variant] < cells[j][best->variant]) best = &c;
-    }
-    if (best != nullptr) table[job.slot] = best->routine;
-  }
+  HooksOf(context).select(context, features, cells, table);
 }
 
 void RunAttach(const AttachContext *context) {

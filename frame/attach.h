@@ -33,17 +33,41 @@ typedef struct AttachContext {
 const Candidate *FindVariant(const Candidate *candidates, uint32_t count, uint8_t slot,
                              uint8_t variant);
 
+/* The candidate of `slot` and `variant` that these features run, or a null pointer. */
+const Candidate *FindRunnableVariant(const AttachContext *context, const CpuFeatures *features,
+                                     uint8_t slot, uint8_t variant);
+
 /* The timing: fills the sample in the work area, sets every cell to
  * INT64_MAX, raises the priority, runs the jobs the rule admits on the
- * candidates these features run, and restores the priority. The 3DNow! rule
- * runs the scalar, MMX and SSE2 blocks, the MMX and SSE2 ones only where
- * ThreeDNowRuleTimes; the native rule runs a few rounds of every job whose
- * slot has two runnable candidates and keeps each candidate's minimum. */
+ * candidates these features run, and restores the priority. The fastest-
+ * runnable rule runs a few rounds of every job whose slot has two runnable
+ * candidates and keeps each candidate's minimum; a family's own rule runs
+ * its own arrangement of the same jobs. */
 void TimeCandidates(const AttachContext *context, const CpuFeatures *features, TimingCells cells);
 
-/* The 3DNow! rule's choice for one slot, which holds the scalar default when it runs. */
-void ChooseFastest(int64_t sse2_time, int64_t mmx_time, int64_t scalar_time, Routine sse2,
-                   Routine mmx, Routine *slot);
+/* Runs one job once on one candidate and gives the clock ticks it took. The
+ * clock is read before the first call and after the last, not around each.
+ * `short_transforms`: 10 transforms of 255 bytes (the DLL's job) rather
+ * than 30 of the whole CRC table. `scratch` receives the transforms. */
+int64_t TimeJob(const AttachContext *context, const Candidate *candidate, uint8_t kind,
+                uint8_t *scratch, int short_transforms);
+
+/* A selection rule as the engine runs it: which slots the features decide
+ * alone, whether this processor is timed at all, how the jobs run and what
+ * their times choose. */
+typedef struct RuleHooks {
+  void (*choose_by_features)(const AttachContext *context, const CpuFeatures *features,
+                             Routine *table);
+  int (*times)(const CpuFeatures *features);
+  void (*run_jobs)(const AttachContext *context, const CpuFeatures *features, uint8_t *scratch,
+                   TimingCells cells);
+  void (*select)(const AttachContext *context, const CpuFeatures *features, const TimingCells cells,
+                 Routine *table);
+} RuleHooks;
+
+/* The hooks of a rule the processor family brings, or a null pointer for
+ * the engine's own fastest-runnable rule. */
+const RuleHooks *FamilyRuleHooks(enum SelectionRule rule);
 
 /* The rule's choice for every timed job's slot, into `table`. */
 void SelectFastest(const AttachContext *context, const CpuFeatures *features,

@@ -6,51 +6,37 @@
 
 #include <stdint.h>
 
+#include "arch/arch.h"
 #include "frame/slots.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Scalar, MMX and SSE2 are the variants of both builds; the others exist in
- * the native build alone. */
+/* The variant kinds of this processor family, in the order of
+ * frame/variants.inc; the candidates list has rows only of those this build
+ * compiles. */
+#define VARIANT(name, builds, needs, flags) QUORLIN_FAMILY_##builds(kVariant##name, )
 enum Variant {
-  kVariantScalar = 0,
-  kVariantMmx = 1,
-  kVariantSse2 = 2,
-  kVariantAvx2 = 3,
-  kVariantClmul = 4,  /* PCLMULQDQ with the SSSE3 and SSE4.1 shuffles */
-  kVariantAdx = 5,    /* MULX, ADCX and ADOX */
-  kVariantVclmul = 6, /* VPCLMULQDQ on 256-bit registers, with AVX2 */
-  kVariantAvx512 = 7, /* AVX-512F and AVX-512BW on 512-bit registers */
-  kVariantIfma = 8,   /* AVX-512 IFMA's 52-bit multiply-adds on 512-bit registers */
+#include "frame/variants.inc"
   kVariantCount
 };
+#undef VARIANT
 
-/* Instruction sets a candidate executes. kNeedsPrefetch is the 3DNow!
- * PREFETCH instruction, which processors with 3DNow! or with the PREFETCHW
- * extension both run. */
-enum Needs {
-  kNeedsNothing = 0,
-  kNeedsMmx = 1,
-  kNeedsPrefetch = 2,
-  kNeedsSse2 = 4,
-  kNeedsAvx2 = 8,     /* the CPUID bit and the operating system's YMM state */
-  kNeedsClmul = 16,   /* PCLMULQDQ, SSSE3 and SSE4.1 */
-  kNeedsAdx = 32,     /* BMI2 (MULX) and ADX (ADCX, ADOX) */
-  kNeedsVclmul = 64,  /* VPCLMULQDQ: the CPUID bit and the operating system's YMM state */
-  kNeedsAvx512 = 128, /* AVX-512F and BW: the CPUID bits and the system's ZMM and opmask state */
-  kNeedsIfma = 256,   /* AVX-512F and IFMA: the CPUID bits and the system's ZMM and opmask state */
+/* What every candidate of a kind needs: kVariantNeedsMmx and so on. */
+#define VARIANT(name, builds, needs, flags) QUORLIN_FAMILY_##builds(kVariantNeeds##name = (needs), )
+enum VariantNeeds {
+#include "frame/variants.inc"
 };
+#undef VARIANT
 
-/* Candidates only the native build has: their files are compiled with
+/* Each kind's name, indexed by enum Variant: "Scalar", "Mmx" and so on. */
+extern const char *const VariantNames[kVariantCount];
+
+/* The x86-64 build's own candidates: their files are compiled with
  * instruction sets the DLL's processors need not have, and not at all for
  * the DLL. */
-#if !defined(_WIN32)
-#define QUORLIN_NATIVE_CANDIDATES 1
-#else
-#define QUORLIN_NATIVE_CANDIDATES 0
-#endif
+#define QUORLIN_NATIVE_CANDIDATES QUORLIN_ARCH_X86_64
 
 typedef struct Candidate {
   uint8_t slot;

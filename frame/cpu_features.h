@@ -1,8 +1,11 @@
 /* The processor's features: read once from the platform's answers, and the
- * one model that every candidate's needs are tested against. */
+ * one model that every candidate's needs are tested against. What a feature
+ * is belongs to the processor family (arch/<family>/features.h); the frame
+ * only asks whether a set of needs runs. */
 #ifndef QUORLIN_FRAME_CPU_FEATURES_H
 #define QUORLIN_FRAME_CPU_FEATURES_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "frame/platform.h"
@@ -11,30 +14,7 @@
 extern "C" {
 #endif
 
-typedef struct CpuFeatures {
-  uint8_t mmx;           /* leaf 1 EDX bit 23 */
-  uint8_t sse;           /* leaf 1 EDX bit 25 */
-  uint8_t sse2;          /* leaf 1 EDX bit 26 */
-  uint8_t amd3dnow;      /* leaf 0x80000001 EDX bit 31 */
-  uint8_t prefetchw;     /* leaf 0x80000001 ECX bit 8: runs the 3DNow! PREFETCH too */
-  uint8_t ssse3;         /* leaf 1 ECX bit 9 */
-  uint8_t sse41;         /* leaf 1 ECX bit 19 */
-  uint8_t pclmul;        /* leaf 1 ECX bit 1 */
-  uint8_t avx2;          /* leaf 7 EBX bit 5, usable only with ymm_state */
-  uint8_t bmi2;          /* leaf 7 EBX bit 8 */
-  uint8_t adx;           /* leaf 7 EBX bit 19 */
-  uint8_t vpclmulqdq;    /* leaf 7 ECX bit 10, usable only with ymm_state */
-  uint8_t avx512;        /* leaf 7 EBX bits 16 (F) and 30 (BW), usable only with zmm_state */
-  uint8_t ifma;          /* leaf 7 EBX bits 16 (F) and 21 (IFMA), usable only with zmm_state */
-  uint8_t cpuid;         /* the EFLAGS ID bit toggles; all else is 0 without it */
-  uint8_t extended_leaf; /* leaf 0x80000000 reports leaves above itself */
-  uint8_t ymm_state;     /* OSXSAVE and AVX, and XCR0 enables the SSE and YMM state */
-  uint8_t zmm_state;     /* ymm_state, and XCR0 enables the opmask and both ZMM states */
-} CpuFeatures;
-
-/* Asks the platform once: the ID bit, leaves 0, 1, 7 (where leaf 0 reaches
- * it), 0x80000000 and 0x80000001 (where that one reaches it), and XCR0
- * where CPUID reports OSXSAVE. */
+/* Asks the platform's probe once and decodes its answers. */
 CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform);
 
 /* DecodeCpuFeatures on the live platform. */
@@ -42,6 +22,16 @@ CpuFeatures ReadCpuFeatures(void);
 
 /* True when a processor with these features executes every set in `needs` (enum Needs). */
 int CpuFeaturesRun(const CpuFeatures *features, uint16_t needs);
+
+/* The features as `quorlin info` prints them: a name and the offset of its
+ * uint8_t field in CpuFeatures, in the family's order. */
+typedef struct FeatureField {
+  const char *name;
+  size_t offset;
+} FeatureField;
+
+extern const FeatureField CpuFeatureFields[];
+extern const uint32_t CpuFeatureFieldCount;
 
 #ifdef __cplusplus
 }

@@ -7,16 +7,20 @@
 #include "frame/dispatch.h"
 #include "frame/routines.h"
 
-#define CANDIDATE(slot, variant, needs, routine) DEFAULT_##variant(slot, routine)
-#define DEFAULT_Scalar(slot, routine) [slot] = (Routine)routine,
-#define DEFAULT_Mmx(slot, routine)
-#define DEFAULT_Sse2(slot, routine)
-#define DEFAULT_Avx2(slot, routine)
-#define DEFAULT_Clmul(slot, routine)
-#define DEFAULT_Adx(slot, routine)
-#define DEFAULT_Vclmul(slot, routine)
-#define DEFAULT_Avx512(slot, routine)
-#define DEFAULT_Ifma(slot, routine)
+/* QUORLIN_WHEN_SCALAR(variant, x...) keeps x for the kind Scalar alone: the
+ * probe macro exists for it only, and only then puts a 1 second. */
+#define QUORLIN_PROBE_Scalar ~, 1
+#define QUORLIN_SECOND(a, b, ...) b
+#define QUORLIN_IS_PROBE(...) QUORLIN_SECOND(__VA_ARGS__, 0, )
+#define QUORLIN_CAT(a, b) QUORLIN_CAT_(a, b)
+#define QUORLIN_CAT_(a, b) a##b
+#define QUORLIN_KEEP_1(...) __VA_ARGS__
+#define QUORLIN_KEEP_0(...)
+#define QUORLIN_WHEN_SCALAR(variant, ...) \
+  QUORLIN_CAT(QUORLIN_KEEP_, QUORLIN_IS_PROBE(QUORLIN_PROBE_##variant))(__VA_ARGS__)
+
+#define CANDIDATE(slot, variant, needs, routine) \
+  QUORLIN_WHEN_SCALAR(variant, [slot] = (Routine)routine, )
 Routine DispatchTable[kSlotCount] = {
 #include "frame/candidates.inc"
 };
@@ -24,14 +28,21 @@ Routine DispatchTable[kSlotCount] = {
 
 _Alignas(16) uint8_t WorkArea[kWorkAreaSize];
 
+/* A row's needs are its kind's and whatever more the row names. */
 #define CANDIDATE(slot, variant, needs, routine) \
-  {slot, kVariant##variant, needs, #routine, (Routine)routine},
+  {slot, kVariant##variant, (needs) | kVariantNeeds##variant, #routine, (Routine)routine},
 const Candidate Candidates[] = {
 #include "frame/candidates.inc"
 };
 #undef CANDIDATE
 
 const uint32_t CandidateCount = sizeof Candidates / sizeof Candidates[0];
+
+#define VARIANT(name, builds, needs, flags) QUORLIN_FAMILY_##builds(#name, )
+const char *const VariantNames[kVariantCount] = {
+#include "frame/variants.inc"
+};
+#undef VARIANT
 
 const Candidate *FindCandidate(Routine r) {
   for (uint32_t i = 0; i < CandidateCount; ++i) {

@@ -16,10 +16,12 @@ extern "C" {
 
 /* How a build picks the routine of each slot at load. */
 enum SelectionRule {
+#if QUORLIN_ARCH_X86
   /* The DLL's: only a processor with MMX, 3DNow!, SSE and SSE2 has its
-   * scalar, MMX and SSE2 candidates timed (ThreeDNowRuleTimes). */
+   * scalar, MMX and SSE2 candidates timed (arch/x86/three_dnow_rule.h). */
   kRuleThreeDNow,
-  /* The native build's: every slot with two or more candidates that this
+#endif
+  /* Every other build's: every slot with two or more candidates that this
    * processor runs gets the fastest of them. */
   kRuleFastestRunnable,
 };
@@ -27,21 +29,11 @@ enum SelectionRule {
 /* The rule this build attaches by. */
 enum SelectionRule LiveSelectionRule(void);
 
-/* Which of the 3DNow! rule's feature tests decided, in the order they run. */
-enum AttachVerdict {
-  kVerdictNoCpuid,        /* every slot keeps its default */
-  kVerdictNoMmx,          /* every slot keeps its default */
-  kVerdictNoExtendedLeaf, /* no leaf 0x80000001: every slot keeps its default */
-  kVerdictNo3dNow,        /* every slot keeps its default */
-  kVerdictNoSse2,         /* MMX and 3DNow! without SSE and SSE2: slot 3 alone changes */
-  kVerdictTimed,          /* MMX, 3DNow!, SSE, SSE2: slot 3 changes, timed slots are timed */
-  kVerdictCount
-};
-
-enum AttachVerdict ThreeDNowVerdict(const CpuFeatures *features);
-
-/* The 3DNow! rule as one predicate: true when it times the vector candidates. */
-int ThreeDNowRuleTimes(const CpuFeatures *features);
+/* For `quorlin info`: how the live rule, where it is the family's own,
+ * decided on this processor; and what a rule of the family's other builds
+ * would make of it (the DLL's, seen from x86-64), or a null pointer. */
+const char *LiveRuleVerdict(const CpuFeatures *features);
+const char *OtherBuildsRule(const CpuFeatures *features);
 
 enum JobKind { kJobTransform, kJobMove, kJobCompare, kJobSearch, kJobCrc };
 
@@ -49,14 +41,19 @@ enum JobKind { kJobTransform, kJobMove, kJobCompare, kJobSearch, kJobCrc };
 typedef struct TimedJob {
   uint8_t slot;
   uint8_t kind;        /* enum JobKind */
-  uint8_t native_only; /* the 3DNow! rule never runs it */
+  uint8_t native_only; /* only the fastest-runnable rule times it */
 } TimedJob;
 
-/* Every timed job, in the order they run. */
-enum { kTimedJobCount = 40 };
+/* Every timed job, in the order they run: the rows of frame/timed_jobs.inc. */
+#define TIMED_JOB(slot, kind, native_only) +1
+enum {
+  kTimedJobCount = 0
+#include "frame/timed_jobs.inc"
+};
+#undef TIMED_JOB
 extern const TimedJob TimedJobs[kTimedJobCount];
 
-/* Time-stamp ticks per job and variant (enum Variant); INT64_MAX is untimed. */
+/* Clock ticks per job and variant (enum Variant); INT64_MAX is untimed. */
 typedef int64_t TimingCells[kTimedJobCount][kVariantCount];
 
 /* The live rule's timing on this processor, every runnable candidate timed,
@@ -66,6 +63,10 @@ void InspectSelection(TimingCells cells, Routine chosen[kSlotCount]);
 
 #ifdef __cplusplus
 }
+#endif
+
+#if QUORLIN_ARCH_X86
+#include "arch/x86/three_dnow_rule.h"
 #endif
 
 #endif

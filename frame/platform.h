@@ -6,29 +6,31 @@
 
 #include <stdint.h>
 
+#include "arch/arch.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef struct CpuidRegisters {
-  uint32_t eax, ebx, ecx, edx;
-} CpuidRegisters;
-
 typedef struct AttachPlatform {
-  int (*id_bit_toggles)(void); /* whether EFLAGS bit 21 can be changed: CPUID exists */
-  CpuidRegisters (*cpuid)(uint32_t leaf, uint32_t subleaf);
-  /* XGETBV: the extended control register `index`; asked only where CPUID
-   * reports OSXSAVE. */
-  uint64_t (*xgetbv)(uint32_t index);
-  uint64_t (*read_time_stamp)(void);
+  /* The processor family's own questions (arch/<family>/features.h), which
+   * DecodeCpuFeatures turns into features. */
+  ProcessorProbe probe;
+  /* A counter that only goes up, in the family's own ticks: the time-stamp
+   * counter on x86, the generic timer's virtual count on AArch64. */
+  uint64_t (*read_clock)(void);
   /* Raises the priority for the timing and returns what restore_priority
    * puts back: the process's priority class in the DLL, the loading thread's
-   * nice value natively. Neither examines what the system answers. */
+   * nice value on Linux. Neither examines what the system answers. */
   int32_t (*raise_priority)(void);
   void (*restore_priority)(int32_t saved);
 } AttachPlatform;
 
 extern const AttachPlatform LiveAttachPlatform;
+
+/* The system's half of the live platform (arch/linux, arch/x86 for win32). */
+int32_t RaiseTimingPriority(void);
+void RestoreTimingPriority(int32_t saved);
 
 #ifdef __cplusplus
 }

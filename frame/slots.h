@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "frame/slot_numbers.h"
 #include "quorlin.h"
 
 #ifdef __cplusplus
@@ -33,14 +34,14 @@ typedef void (*TransformRoutine)(const void *source, void *destination, uint32_t
                                  const void *operand);
 
 enum {
-  kSlotCrc = 0,       /* Function03 */
-  kSlotSearch = 1,    /* Function01 */
-  kSlotCompare = 2,   /* Function04 */
-  kSlotNormalize = 3, /* Function02 */
-  kSlotMove = 4,      /* Function06 */
-  kSlotPowMod = 5,    /* Function05 */
-  kSlotTransform = 6, /* first of the 36 transform slots */
-  kSlotCount = 42
+  kSlotCrc = QUORLIN_SLOT_CRC,
+  kSlotSearch = QUORLIN_SLOT_SEARCH,
+  kSlotCompare = QUORLIN_SLOT_COMPARE,
+  kSlotNormalize = QUORLIN_SLOT_NORMALIZE,
+  kSlotMove = QUORLIN_SLOT_MOVE,
+  kSlotPowMod = QUORLIN_SLOT_POWMOD,
+  kSlotTransform = QUORLIN_SLOT_TRANSFORM,
+  kSlotCount = QUORLIN_SLOT_COUNT
 };
 
 /* Transform slot of width table t (0 to 3 for 1, 2, 4, 8 bytes) and

@@ -101,8 +101,8 @@ uint32_t AnySelected(const uint32_t *mask, uint32_t length) {
 
 }  // namespace
 
-extern "C" uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second,
-                                               uint32_t length, const uint32_t *mask) {
+extern "C" uint32_t QUORLIN_STDCALL MaskedCompare(const void *first, const void *second,
+                                                  uint32_t length, const uint32_t *mask) {
   const uint8_t *a = static_cast<const uint8_t *>(first);
   const uint8_t *b = static_cast<const uint8_t *>(second);
   const uint32_t whole = length & ~31u;  // the bytes of whole mask words

@@ -322,7 +322,8 @@ int32_t Position(const uint8_t *string, int32_t n, const uint8_t *pattern, int32
 
 }  // namespace
 
-extern "C" int32_t QUORLIN_REGCALL Function09(const void *pattern_text, const void *string_text) {
+extern "C" int32_t QUORLIN_REGCALL StringPosition(const void *pattern_text,
+                                                  const void *string_text) {
   if (string_text == nullptr || pattern_text == nullptr) return 0;
   const uint8_t *pattern = static_cast<const uint8_t *>(pattern_text);
   const uint8_t *string = static_cast<const uint8_t *>(string_text);

@@ -29,6 +29,10 @@ int32_t QUORLIN_STDCALL SearchAvx2(const void *buffer, const void *pattern, int3
                                    int32_t pattern_length);
 #endif
 
+/* Function09's routine (search/position.cpp): the 1-based position of one
+ * length-prefixed string in another, 0 when absent. */
+int32_t QUORLIN_REGCALL StringPosition(const void *pattern, const void *string);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,8 +17,12 @@ const char *const kSlotNames[] = {"Function03 crc",       "Function01 search", "
 // Indexed by QuorlinOperation - QUORLIN_XOR.
 const char *const kOperations[] = {"xor", "add", "sub", "rol", "ror", "neg", "not", "inc", "dec"};
 const int kWidths[] = {1, 2, 4, 8};
-const char *const kVariantNames[kVariantCount] = {"scalar", "mmx",    "sse2",   "avx2", "clmul",
-                                                  "adx",    "vclmul", "avx512", "ifma"};
+
+std::string Lower(const char *name) {
+  std::string s(name);
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 std::string SlotName(int slot) {
   if (slot < kSlotTransform) return kSlotNames[slot];
@@ -26,49 +31,27 @@ std::string SlotName(int slot) {
 }
 
 void PrintFeatures(const CpuFeatures &f) {
-  struct Flag {
-    const char *name;
-    uint8_t present;
-  } const flags[] = {{"mmx", f.mmx},
-                     {"sse", f.sse},
-                     {"sse2", f.sse2},
-                     {"3dnow", f.amd3dnow},
-                     {"prefetchw", f.prefetchw},
-                     {"ssse3", f.ssse3},
-                     {"sse4.1", f.sse41},
-                     {"pclmul", f.pclmul},
-                     {"ymm-state", f.ymm_state},
-                     {"avx2", f.avx2},
-                     {"bmi2", f.bmi2},
-                     {"adx", f.adx},
-                     {"vpclmulqdq", f.vpclmulqdq},
-                     {"zmm-state", f.zmm_state},
-                     {"avx512", f.avx512},
-                     {"avx512ifma", f.ifma}};
   std::printf("processor:");
-  for (const Flag &flag : flags) std::printf(" %s%s", flag.present ? "+" : "-", flag.name);
+  for (uint32_t i = 0; i < CpuFeatureFieldCount; ++i) {
+    const FeatureField &field = CpuFeatureFields[i];
+    const uint8_t present = reinterpret_cast<const uint8_t *>(&f)[field.offset];
+    std::printf(" %s%s", present ? "+" : "-", field.name);
+  }
+  if (CpuFeatureFieldCount == 0) std::printf(" no optional features (%s)", QUORLIN_ARCH_NAME);
   std::printf("\n");
 }
 
-// What the DLL's rule makes of this processor, by the test that decided.
-const char *const kVerdicts[kVerdictCount] = {
-    "no CPUID: scalar defaults kept",
-    "no MMX: scalar defaults kept",
-    "no extended leaf 0x80000001: scalar defaults kept",
-    "no 3DNow!: scalar defaults kept",
-    "MMX and 3DNow! without SSE and SSE2: NormalizeMmx in slot 3, scalar defaults kept elsewhere",
-    "MMX, 3DNow!, SSE and SSE2: NormalizeSse2 in slot 3, the timed slots hold the fastest",
-};
-
 void PrintRule(const CpuFeatures &f) {
-  const char *verdict = kVerdicts[ThreeDNowVerdict(&f)];
   if (LiveSelectionRule() == kRuleFastestRunnable) {
     std::printf(
         "selection: native rule: each slot holds the fastest candidate this processor runs, "
         "timed at load\n");
-    std::printf("  (the win32 DLL's 3DNow! rule on this processor: %s)\n", verdict);
+    const char *other = OtherBuildsRule(&f);
+    if (other != nullptr) {
+      std::printf("  (the win32 DLL's 3DNow! rule on this processor: %s)\n", other);
+    }
   } else {
-    std::printf("selection: 3DNow! rule: %s\n", verdict);
+    std::printf("selection: 3DNow! rule: %s\n", LiveRuleVerdict(&f));
   }
 }
 
@@ -92,10 +75,10 @@ void PrintTimings() {
       if (cells[j][variant] != INT64_MAX) shown[variant] = true;
     }
   }
-  std::printf("timings (time-stamp ticks, best of the rounds; - not run here):\n");
+  std::printf("timings (%s, best of the rounds; - not run here):\n", QUORLIN_CLOCK_TICKS);
   std::printf("  %-28s", "slot");
   for (int variant = 0; variant < kVariantCount; ++variant) {
-    if (shown[variant]) std::printf(" %9s", kVariantNames[variant]);
+    if (shown[variant]) std::printf(" %9s", Lower(VariantNames[variant]).c_str());
   }
   std::printf("  %s\n", "fastest");
   for (int j : jobs) {

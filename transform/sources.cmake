@@ -1,5 +1,5 @@
 quorlin_sources(
-  SCALAR transform/transform_scalar.cpp transform/transform_export.cpp
+  SCALAR transform/transform_scalar.cpp
     transform/transform_constants.cpp
   MMX transform/transform_mmx.cpp
   SSE2 transform/transform_sse2.cpp

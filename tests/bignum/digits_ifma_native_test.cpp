@@ -4,6 +4,10 @@
 // moduli of all ones and random ones, and products whose result is a power
 // of two (carries of one rippling through digits of 2^52 - 1). r lies between guard digits;
 // x and m end at an inaccessible page.
+#include "arch/arch.h"
+
+// The IFMA digits exist in the x86-64 build alone.
+#if QUORLIN_ARCH_X86_64
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -129,3 +133,5 @@ TEST(IfmaDigits, ProductMatchesGmpAtEveryDigitCount) {
 
 }  // namespace
 }  // namespace quorlin_test
+
+#endif  // QUORLIN_ARCH_X86_64

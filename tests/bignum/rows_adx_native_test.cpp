@@ -4,6 +4,10 @@
 // limb). a ends at an inaccessible page and r sits between guard bytes, so
 // a read past a or a write outside r shows; the sanitizers do not see into
 // the assembly.
+#include "arch/arch.h"
+
+// The MULX rows exist in the x86-64 build alone.
+#if QUORLIN_ARCH_X86_64
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -180,3 +184,5 @@ TEST(AdxRow, ReduceEightsMatchesTheRowsOfTheModel) {
 
 }  // namespace
 }  // namespace quorlin_test
+
+#endif  // QUORLIN_ARCH_X86_64

@@ -14,6 +14,7 @@
 namespace quorlin_test {
 namespace {
 
+#if QUORLIN_ARCH_X86
 // What the live feature tests decide here must follow from the features the
 // processor reports.
 TEST(LivePlatform, DecidesAsTheProcessorsFeaturesSay) {
@@ -26,15 +27,16 @@ TEST(LivePlatform, DecidesAsTheProcessorsFeaturesSay) {
   } else if (!f.sse || !f.sse2) {
     expected = kVerdictNoSse2;
   }
-  EXPECT_EQ(LiveAttachPlatform.id_bit_toggles(), 1);
+  EXPECT_EQ(LiveAttachPlatform.probe.id_bit_toggles(), 1);
   EXPECT_EQ(f.cpuid, 1);
   EXPECT_EQ(ThreeDNowVerdict(&f), expected);
 }
+#endif
 
-TEST(LivePlatform, TimeStampCounterAdvances) {
-  const uint64_t first = LiveAttachPlatform.read_time_stamp();
+TEST(LivePlatform, ClockAdvances) {
+  const uint64_t first = LiveAttachPlatform.read_clock();
   uint64_t later = first;
-  for (int i = 0; i < 1000 && later == first; ++i) later = LiveAttachPlatform.read_time_stamp();
+  for (int i = 0; i < 1000 && later == first; ++i) later = LiveAttachPlatform.read_clock();
   EXPECT_GT(later, first);
 }
 
@@ -179,6 +181,7 @@ TEST(NativeAttach, EverySlotHoldsARunnableCandidateThatGivesWhatItsDefaultGives)
   }
 }
 
+#if QUORLIN_ARCH_X86
 // A full attach as a processor with MMX, 3DNow!, SSE and SSE2 runs it, timed
 // for real here, then every timed slot against its default.
 TEST(SimulatedAttach, EverySlotGivesWhatItsDefaultGives) {
@@ -212,6 +215,7 @@ TEST(SimulatedAttach, EverySlotGivesWhatItsDefaultGives) {
     ExpectSameAsDefault(slot, held, fallback);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace quorlin_test

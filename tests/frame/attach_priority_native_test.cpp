@@ -103,8 +103,14 @@ TEST(NativePriority, AttachTimesRaisedAndLeavesThePriorityAsItFoundIt) {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 7);
     Routine table[kSlotCount] = {};
     alignas(16) static uint8_t work_area[kWorkAreaSize];
+#if QUORLIN_ARCH_X86
     const AttachPlatform platform = OnTimedProcessor(LiveAttachPlatform);
     const AttachContext context = ThreeDNowAttach(&platform, table, list, 1, work_area);
+#else
+    // Elsewhere the native rule, told to time a slot's only candidate too.
+    const AttachContext context = {&LiveAttachPlatform, list, 1, kRuleFastestRunnable, table,
+                                   work_area,           1};
+#endif
     RunAttach(&context);
     after = OwnNice();
   }).join();

@@ -1,8 +1,10 @@
 // The attach sequence on simulated processors: every processor kind runs on
 // this machine against a table, candidate list and work area of the test's
 // own, with recording candidates and a clock that the test drives.
-#include "frame/attach.h"
+#include "arch/arch.h"
 
+// The processors simulated here answer CPUID: x86 builds only.
+#if QUORLIN_ARCH_X86
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "checksum/crc.h"
+#include "frame/attach.h"
 #include "tests/frame/simulated_processor.h"
 
 namespace quorlin_test {
@@ -166,8 +169,8 @@ void SimRestorePriority(int32_t saved) {
   sim.events.push_back(e);
 }
 
-constexpr AttachPlatform kSimulated = {SimIdBitToggles,  SimCpuid,         SimXgetbv,
-                                       SimReadTimeStamp, SimRaisePriority, SimRestorePriority};
+constexpr AttachPlatform kSimulated = {
+    {SimIdBitToggles, SimCpuid, SimXgetbv}, SimReadTimeStamp, SimRaisePriority, SimRestorePriority};
 
 // The job of the DLL's rule that times a slot.
 int JobOf(uint8_t slot) {
@@ -609,3 +612,5 @@ TEST(TimedJobs, OfTheThreeDNowRuleAreTheSelectionRowsInRunOrder) {
 
 }  // namespace
 }  // namespace quorlin_test
+
+#endif  // QUORLIN_ARCH_X86

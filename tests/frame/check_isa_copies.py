@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Checks that no function is shared between objects of different instruction sets.
 
-Usage: check_isa_copies.py NM OBJECTS
+Usage: check_isa_copies.py NM KINDS OBJECTS
 
-OBJECTS is the library's object files as one ;-separated list. An inline
+KINDS is the vector variant kinds of frame/variants.inc, lower-case, as one
+;-separated list: a file of kind k ends in _k.cpp or _k.c. OBJECTS is the
+library's object files as one ;-separated list. An inline
 function of a header that a vector file and a scalar file both include is
 emitted out of line (weak) in each object that does not inline it, compiled
 with that object's instruction set; the linker keeps one copy for every
@@ -16,16 +18,19 @@ import re
 import subprocess
 import sys
 
-KIND = re.compile(r"_(mmx|sse2|avx2|clmul|adx|vclmul|avx512|ifma)\.c(pp)?\.(o|obj)$")
+def kind_pattern(kinds):
+    return re.compile(r"_(" + "|".join(map(re.escape, kinds)) + r")\.c(pp)?\.(o|obj)$")
 
 
-def kind_of(path):
-    match = KIND.search(path)
+def kind_of(pattern, path):
+    match = pattern.search(path)
     return match.group(1) if match else "scalar"
 
 
 def main():
-    nm, objects = sys.argv[1], [o for arg in sys.argv[2:] for o in arg.split(";") if o]
+    nm = sys.argv[1]
+    pattern = kind_pattern([k for k in sys.argv[2].split(";") if k])
+    objects = [o for arg in sys.argv[3:] for o in arg.split(";") if o]
     if not objects:
         print("no objects given")
         return 1
@@ -36,7 +41,7 @@ def main():
         for line in listing.splitlines():
             fields = line.split()
             if len(fields) == 3 and fields[1] in ("W", "V", "u"):
-                kinds[fields[2]].add((kind_of(path), path))
+                kinds[fields[2]].add((kind_of(pattern, path), path))
     bad = []
     for symbol, where in sorted(kinds.items()):
         sets = {kind for kind, _ in where}

@@ -1,6 +1,10 @@
 // Both selection rules on simulated processors of today, through the
 // platform seam: a candidate list of the test's own, with rows of the native
 // build's variants, whose routines advance a virtual clock by their cost.
+#include "arch/arch.h"
+
+// The processors simulated here answer CPUID: x86 builds only.
+#if QUORLIN_ARCH_X86
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -112,8 +116,8 @@ int32_t SimRaise() {
 }
 void SimRestore(int32_t) { --sim.raised; }
 
-constexpr AttachPlatform kPlatform = {IdBitToggles,     SimCpuid, SimXgetbv,
-                                      SimReadTimeStamp, SimRaise, SimRestore};
+constexpr AttachPlatform kPlatform = {
+    {IdBitToggles, SimCpuid, SimXgetbv}, SimReadTimeStamp, SimRaise, SimRestore};
 
 // Calls per run of each job kind, as attach makes them.
 size_t CallsPerRun(uint8_t slot) {
@@ -448,3 +452,5 @@ TEST(NativeRule, PublishesNothingUnlessEverySlotHoldsARunnableCandidate) {
 
 }  // namespace
 }  // namespace quorlin_test
+
+#endif  // QUORLIN_ARCH_X86

@@ -11,6 +11,7 @@
 
 namespace quorlin_test {
 
+#if QUORLIN_ARCH_X86
 inline int CpuidExists() { return 1; }
 
 // XCR0 with the x87, SSE and YMM state enabled.
@@ -26,9 +27,9 @@ inline CpuidRegisters TimedProcessorCpuid(uint32_t leaf, uint32_t) {
 }
 
 inline AttachPlatform OnTimedProcessor(AttachPlatform platform) {
-  platform.id_bit_toggles = CpuidExists;
-  platform.cpuid = TimedProcessorCpuid;
-  platform.xgetbv = YmmStateEnabled;
+  platform.probe.id_bit_toggles = CpuidExists;
+  platform.probe.cpuid = TimedProcessorCpuid;
+  platform.probe.xgetbv = YmmStateEnabled;
   return platform;
 }
 
@@ -37,6 +38,7 @@ inline AttachContext ThreeDNowAttach(const AttachPlatform *platform, Routine *ta
                                      const Candidate *list, uint32_t count, uint8_t *work_area) {
   return {platform, list, count, kRuleThreeDNow, table, work_area, 0};
 }
+#endif
 
 // Every candidate of the list that this machine runs: whatever the simulated
 // processor claims, nothing this one lacks is executed.

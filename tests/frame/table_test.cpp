@@ -14,9 +14,6 @@
 namespace quorlin_test {
 namespace {
 
-const char *const kSuffix[kVariantCount] = {"",    "Mmx",    "Sse2",   "Avx2", "Clmul",
-                                            "Adx", "Vclmul", "Avx512", "Ifma"};
-
 bool EndsWith(const std::string &s, const std::string &end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
@@ -34,7 +31,7 @@ TEST(Candidates, EverySlotHasOneDefaultHeldByTheTable) {
       EXPECT_EQ(DispatchTable[c.slot], c.routine) << c.name;
       EXPECT_EQ(c.needs, kNeedsNothing) << c.name;
     } else {
-      EXPECT_TRUE(EndsWith(c.name, kSuffix[c.variant])) << c.name;
+      EXPECT_TRUE(EndsWith(c.name, VariantNames[c.variant])) << c.name;
       EXPECT_NE(c.needs, kNeedsNothing) << c.name;
     }
     EXPECT_EQ(FindCandidate(c.routine), &c);

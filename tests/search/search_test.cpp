@@ -278,6 +278,7 @@ TEST_P(Search, ScansTheWorkAreaAfterWritingTheTable) {
   EXPECT_EQ(Call(WorkArea, pattern, 1024, 4), kTableInWorkArea ? 4 : -1);
 }
 
+#if defined(__i386__) || defined(__x86_64__)
 // Empties the x87 register stack, whatever an earlier test left there, and
 // keeps the control word.
 void EmptyX87() {
@@ -294,6 +295,7 @@ TEST_P(Search, LeavesTheX87UnitUsable) {
   const long double product = factor * 3;
   EXPECT_EQ(product, 3.75L);
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(All, Search, testing::ValuesIn(RunnableCandidates(kSlotSearch)),
                          CandidateName<testing::TestParamInfo<const Candidate *>>);

@@ -12,6 +12,7 @@ struct X87State {
   uint16_t top;  // stack top, 0 when balanced
 };
 
+#if defined(__i386__) || defined(__x86_64__)
 inline X87State ReadX87State() {
   uint8_t environment[28];
   // FNSTENV masks every exception; FLDENV puts the control word back.
@@ -35,6 +36,11 @@ inline int32_t SumEightOnesOnX87() {
       : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
   return sum;
 }
+#else
+// Other processors have no x87 unit, so no routine can leave anything on it.
+inline X87State ReadX87State() { return X87State{0xFFFF, 0}; }
+inline int32_t SumEightOnesOnX87() { return 8; }
+#endif
 
 }  // namespace quorlin_test
 

@@ -45,7 +45,9 @@ TEST_F(Info, SaysTheNativeRuleDecidedAndWhatEverySlotHolds) {
   const ToolResult r = Run({"info"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("selection: native rule"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("win32 DLL's 3DNow! rule on this processor: "), std::string::npos);
+  EXPECT_EQ(r.out.find("win32 DLL's 3DNow! rule on this processor: ") != std::string::npos,
+            QUORLIN_ARCH_X86 != 0);
+  EXPECT_EQ(r.out.rfind("processor:", 0), 0u) << r.out;
   const std::vector<std::string> slots = Section(r.out, "slots:");
   ASSERT_EQ(slots.size(), size_t{kSlotCount}) << r.out;
   for (int slot = 0; slot < kSlotCount; ++slot) {

@@ -104,6 +104,11 @@ class ToolTest : public testing::Test {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::vector<std::string> words = launcher_;
+#ifdef QUORLIN_TOOL_EMULATOR
+    // A tool built for another processor starts under the emulator the
+    // tests themselves run under.
+    for (const char *word : {QUORLIN_TOOL_EMULATOR}) words.push_back(word);
+#endif
     words.push_back(QUORLIN_TOOL);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;

@@ -164,6 +164,9 @@ TEST_F(TransformCommand, RefusesAFileBeyondTheCountLimit) {
 // The file goes through in pieces: 96 MiB are transformed within 48 MiB of
 // address space, and OUT holds the whole result.
 TEST_F(TransformCommand, StreamsAFileLargerThanItsMemory) {
+#if defined(QUORLIN_TOOL_EMULATOR)
+  GTEST_SKIP() << "the emulator needs more address space than the limits leave";
+#endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limit leaves";
 #endif

@@ -39,12 +39,14 @@ uint32_t OperandBytes(Entry e) { return e.index <= kSub ? e.width : e.index <= k
 
 uint32_t BlockSize(const Candidate *c) {
   switch (c->variant) {
+#if QUORLIN_ARCH_X86
     case kVariantMmx:
       return 8;
     case kVariantSse2:
       return 16;
     case kVariantAvx2:
       return 32;
+#endif
     default:
       return 8;  // the scalar routines' widest word
   }
@@ -382,6 +384,8 @@ TEST_P(EveryCandidate, TouchNothingOutsideTheElements) {
 INSTANTIATE_TEST_SUITE_P(All, EveryCandidate, testing::ValuesIn(Transforms(true, true)), kName);
 
 class Vector : public EveryCandidate {};
+// A processor family may have no vector transforms yet.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Vector);
 
 TEST_P(Vector, MatchesScalarAtEveryCountAndAlignment) {
   const Entry e = entry();
@@ -486,6 +490,7 @@ std::vector<const Candidate *> NarrowTransforms() {
 
 INSTANTIATE_TEST_SUITE_P(All, Narrow, testing::ValuesIn(NarrowTransforms()), kName);
 
+#if QUORLIN_ARCH_X86
 // ---- The MMX routines leave the x87 unit usable.
 
 class Mmx : public EveryCandidate {};
@@ -510,6 +515,7 @@ std::vector<const Candidate *> MmxTransforms() {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Mmx, testing::ValuesIn(MmxTransforms()), kName);
+#endif
 
 }  // namespace
 }  // namespace quorlin_test
