@@ -2,7 +2,7 @@
 // every slot, and with --timings the ticks of every candidate this processor
 // runs.
 #include <algorithm>
-#include <iterator>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -59,8 +59,15 @@ TEST_F(Info, SaysTheNativeRuleDecidedAndWhatEverySlotHolds) {
   }
 }
 
-const char *const kVariantColumns[kVariantCount] = {"scalar", "mmx",    "sse2",   "avx2", "clmul",
-                                                    "adx",    "vclmul", "avx512", "ifma"};
+// The variant whose name `quorlin info` prints as `column` (in lower case), or -1.
+int VariantOfColumn(const std::string &column) {
+  for (int v = 0; v < kVariantCount; ++v) {
+    std::string name = VariantNames[v];
+    for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == column) return v;
+  }
+  return -1;
+}
 
 // Every timed job has a row, in slot order: ticks under each variant this
 // processor runs a candidate of, "-" under the others, and a runnable
@@ -75,10 +82,9 @@ TEST_F(Info, TimingsShowEveryRunnableCandidatesTicks) {
   ASSERT_GE(header.size(), 3u) << rows[0];  // slot, variants, fastest
   std::vector<int> columns;                 // the variant of each column
   for (size_t i = 1; i + 1 < header.size(); ++i) {
-    const auto *found = std::find_if(std::begin(kVariantColumns), std::end(kVariantColumns),
-                                     [&](const char *name) { return header[i] == name; });
-    ASSERT_NE(found, std::end(kVariantColumns)) << header[i];
-    columns.push_back(static_cast<int>(found - std::begin(kVariantColumns)));
+    const int variant = VariantOfColumn(header[i]);
+    ASSERT_GE(variant, 0) << header[i];
+    columns.push_back(variant);
   }
   std::map<int, int> rows_of_slot;
   std::vector<bool> runs_anywhere(kVariantCount, false);
@@ -102,7 +108,7 @@ TEST_F(Info, TimingsShowEveryRunnableCandidatesTicks) {
   }
   for (int v = 0; v < kVariantCount; ++v) {
     EXPECT_EQ(std::count(columns.begin(), columns.end(), v), runs_anywhere[v] ? 1 : 0)
-        << kVariantColumns[v];
+        << VariantNames[v];
   }
   // The two slots the features decide alone have no row; every other one has one.
   for (int slot = 0; slot < kSlotCount; ++slot) {
