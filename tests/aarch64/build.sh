@@ -1,0 +1,35 @@
+#!/bin/sh
+# Builds the AArch64 candidate tests with the cross compiler and runs them
+# under qemu-aarch64 on two processor models: "max" (every extension, PMULL
+# and SHA3 included) and "cortex-a72" (ARMv8.0 with the crypto extension, no
+# SHA3, no SVE). A temporary program until the library builds for AArch64
+# and ctest runs these candidates' tests under emulation.
+#
+#   tests/aarch64/build.sh [BUILD_DIR] [GROUP_FILTER]
+set -eu
+here=$(cd "$(dirname "$0")/../.." && pwd)
+out=${1:-$here/build/aarch64-candidates}
+filter=${2:-}
+mkdir -p "$out"
+cxx=aarch64-linux-gnu-g++
+flags="-std=c++17 -O2 -Wall -Wextra -Werror -I$here -I$here/include"
+# Each candidate file with the flags of its kind; the scalar sources it is
+# checked against with none.
+build() {  # source extra-flags
+  obj="$out/$(echo "$1" | tr / _).o"
+  $cxx $flags $2 -c "$here/$1" -o "$obj"
+  objects="$objects $obj"
+}
+objects=
+build memory/compare_neon.cpp ""
+build memory/move_neon.cpp ""
+for f in tests/aarch64/main.cpp tests/aarch64/memory_test.cpp tests/support/guarded.cpp; do
+  build $f ""
+done
+$cxx -static -o "$out/candidates_test" $objects
+status=0
+for cpu in max cortex-a72; do
+  echo "== qemu-aarch64 -cpu $cpu"
+  qemu-aarch64 -cpu $cpu "$out/candidates_test" $filter || status=1
+done
+exit $status
