@@ -23,7 +23,11 @@ build() {  # source extra-flags
 objects=
 build memory/compare_neon.cpp ""
 build memory/move_neon.cpp ""
-for f in tests/aarch64/main.cpp tests/aarch64/memory_test.cpp tests/support/guarded.cpp; do
+build transform/transform_neon.cpp ""
+for f in transform/transform_scalar.cpp transform/transform_constants.cpp; do
+  build $f ""
+done
+for f in tests/aarch64/main.cpp tests/aarch64/memory_test.cpp tests/aarch64/transform_test.cpp tests/support/guarded.cpp; do
   build $f ""
 done
 $cxx -static -o "$out/candidates_test" $objects
