@@ -18,7 +18,7 @@ std::vector<Group> SearchGroups();
 
 inline std::vector<Group> AllGroups() {
   std::vector<Group> all;
-  for (auto *family : {MemoryGroups, TransformGroups}) {
+  for (auto *family : {MemoryGroups, TransformGroups, ChecksumGroups}) {
     for (const Group &g : family()) all.push_back(g);
   }
   return all;
