@@ -24,6 +24,8 @@ objects=
 build memory/compare_neon.cpp ""
 build memory/move_neon.cpp ""
 build transform/transform_neon.cpp ""
+build search/search_neon.cpp ""
+build search/position.cpp ""
 build checksum/two_lane_crc_pmull.cpp "-march=armv8-a+crypto"
 build checksum/two_lane_crc_pmull_eor3.cpp "-march=armv8.2-a+crypto+sha3"
 $cxx -x c -O2 -Wall -Wextra -Werror -I$here -I$here/include -c "$here/checksum/crc_table.c" \
@@ -32,7 +34,7 @@ objects="$objects $out/crc_table.o"
 for f in checksum/two_lane_crc.cpp transform/transform_scalar.cpp transform/transform_constants.cpp; do
   build $f ""
 done
-for f in tests/aarch64/main.cpp tests/aarch64/memory_test.cpp tests/aarch64/transform_test.cpp tests/aarch64/checksum_test.cpp tests/support/guarded.cpp; do
+for f in tests/aarch64/main.cpp tests/aarch64/memory_test.cpp tests/aarch64/transform_test.cpp tests/aarch64/checksum_test.cpp tests/aarch64/search_test.cpp tests/support/guarded.cpp; do
   build $f ""
 done
 $cxx -static -o "$out/candidates_test" $objects

@@ -18,7 +18,7 @@ std::vector<Group> SearchGroups();
 
 inline std::vector<Group> AllGroups() {
   std::vector<Group> all;
-  for (auto *family : {MemoryGroups, TransformGroups, ChecksumGroups}) {
+  for (auto *family : {MemoryGroups, TransformGroups, ChecksumGroups, SearchGroups}) {
     for (const Group &g : family()) all.push_back(g);
   }
   return all;
