@@ -24,6 +24,14 @@ objects=
 build memory/compare_neon.cpp ""
 build memory/move_neon.cpp ""
 build transform/transform_neon.cpp ""
+# Function08's x86 bit scan has no AArch64 form in this branch yet: the test
+# build compiles a copy with the compiler's count in its place.
+mkdir -p "$out/patched/memory"
+sed 's/__asm__("rep bsf %1, %k0" : "=r"(i) : "r"(bits) : "cc");/i = static_cast<uintptr_t>(__builtin_ctz(bits));/' \
+  "$here/memory/masked_compare.cpp" >"$out/patched/memory/masked_compare.cpp"
+grep -q __builtin_ctz "$out/patched/memory/masked_compare.cpp"
+$cxx $flags -c "$out/patched/memory/masked_compare.cpp" -o "$out/masked_compare.o"
+objects="$objects $out/masked_compare.o"
 build search/search_neon.cpp ""
 build search/position.cpp ""
 build checksum/two_lane_crc_pmull.cpp "-march=armv8-a+crypto"
@@ -34,7 +42,8 @@ objects="$objects $out/crc_table.o"
 for f in checksum/two_lane_crc.cpp transform/transform_scalar.cpp transform/transform_constants.cpp; do
   build $f ""
 done
-for f in tests/aarch64/main.cpp tests/aarch64/memory_test.cpp tests/aarch64/transform_test.cpp tests/aarch64/checksum_test.cpp tests/aarch64/search_test.cpp tests/support/guarded.cpp; do
+for f in tests/aarch64/main.cpp tests/aarch64/memory_test.cpp tests/aarch64/masked_compare_test.cpp \
+  tests/aarch64/transform_test.cpp tests/aarch64/checksum_test.cpp tests/aarch64/search_test.cpp tests/support/guarded.cpp; do
   build $f ""
 done
 $cxx -static -o "$out/candidates_test" $objects

@@ -15,10 +15,12 @@ std::vector<Group> MemoryGroups();
 std::vector<Group> TransformGroups();
 std::vector<Group> ChecksumGroups();
 std::vector<Group> SearchGroups();
+std::vector<Group> MaskedCompareGroups();
 
 inline std::vector<Group> AllGroups() {
   std::vector<Group> all;
-  for (auto *family : {MemoryGroups, TransformGroups, ChecksumGroups, SearchGroups}) {
+  for (auto *family :
+       {MemoryGroups, MaskedCompareGroups, TransformGroups, ChecksumGroups, SearchGroups}) {
     for (const Group &g : family()) all.push_back(g);
   }
   return all;
