@@ -32,6 +32,19 @@ sed 's/__asm__("rep bsf %1, %k0" : "=r"(i) : "r"(bits) : "cc");/i = static_cast<
 grep -q __builtin_ctz "$out/patched/memory/masked_compare.cpp"
 $cxx $flags -c "$out/patched/memory/masked_compare.cpp" -o "$out/masked_compare.o"
 objects="$objects $out/masked_compare.o"
+# The same for the normaliser's x86 string stores.
+mkdir -p "$out/patched/text"
+sed -e 's/__asm__ volatile("rep stosl" : "+D"(p), "+c"(words) : "a"(0) : "memory");/for (; words != 0; --words, p += 4) __builtin_memset(p, 0, 4);/' \
+  -e 's/__asm__ volatile("rep stosb" : "+D"(p), "+c"(bytes) : "a"(0) : "memory");/for (; bytes != 0; --bytes) *p++ = 0;/' \
+  "$here/text/normalize.cpp" >"$out/patched/text/normalize.cpp"
+! grep -q "rep stos" "$out/patched/text/normalize.cpp"
+$cxx $flags -c "$out/patched/text/normalize.cpp" -o "$out/normalize.o"
+objects="$objects $out/normalize.o"
+build text/normalize_neon.cpp ""
+build text/percent_decode.cpp ""
+aarch64-linux-gnu-gcc -O2 -Wall -Wextra -Werror -I$here -I$here/include \
+  -c "$here/tandrel/tandrel_native.c" -o "$out/tandrel.o"
+objects="$objects $out/tandrel.o"
 build search/search_neon.cpp ""
 build search/position.cpp ""
 build checksum/two_lane_crc_pmull.cpp "-march=armv8-a+crypto"
@@ -43,7 +56,8 @@ for f in checksum/two_lane_crc.cpp transform/transform_scalar.cpp transform/tran
   build $f ""
 done
 for f in tests/aarch64/main.cpp tests/aarch64/memory_test.cpp tests/aarch64/masked_compare_test.cpp \
-  tests/aarch64/transform_test.cpp tests/aarch64/checksum_test.cpp tests/aarch64/search_test.cpp tests/support/guarded.cpp; do
+  tests/aarch64/transform_test.cpp tests/aarch64/checksum_test.cpp tests/aarch64/search_test.cpp \
+  tests/aarch64/normalize_test.cpp tests/support/guarded.cpp; do
   build $f ""
 done
 $cxx -static -o "$out/candidates_test" $objects

@@ -16,11 +16,12 @@ std::vector<Group> TransformGroups();
 std::vector<Group> ChecksumGroups();
 std::vector<Group> SearchGroups();
 std::vector<Group> MaskedCompareGroups();
+std::vector<Group> NormalizeGroups();
 
 inline std::vector<Group> AllGroups() {
   std::vector<Group> all;
-  for (auto *family :
-       {MemoryGroups, MaskedCompareGroups, TransformGroups, ChecksumGroups, SearchGroups}) {
+  for (auto *family : {MemoryGroups, MaskedCompareGroups, TransformGroups, ChecksumGroups,
+                       SearchGroups, NormalizeGroups}) {
     for (const Group &g : family()) all.push_back(g);
   }
   return all;
