@@ -45,6 +45,9 @@ build text/percent_decode.cpp ""
 aarch64-linux-gnu-gcc -O2 -Wall -Wextra -Werror -I$here -I$here/include \
   -c "$here/tandrel/tandrel_native.c" -o "$out/tandrel.o"
 objects="$objects $out/tandrel.o"
+build bignum/powmod_mul64.cpp ""
+build bignum/powmod_scalar.cpp ""
+build bignum/powmod_reference.cpp ""
 build search/search_neon.cpp ""
 build search/position.cpp ""
 build checksum/two_lane_crc_pmull.cpp "-march=armv8-a+crypto"
@@ -57,7 +60,7 @@ for f in checksum/two_lane_crc.cpp transform/transform_scalar.cpp transform/tran
 done
 for f in tests/aarch64/main.cpp tests/aarch64/memory_test.cpp tests/aarch64/masked_compare_test.cpp \
   tests/aarch64/transform_test.cpp tests/aarch64/checksum_test.cpp tests/aarch64/search_test.cpp \
-  tests/aarch64/normalize_test.cpp tests/support/guarded.cpp; do
+  tests/aarch64/normalize_test.cpp tests/aarch64/powmod_test.cpp tests/support/guarded.cpp; do
   build $f ""
 done
 $cxx -static -o "$out/candidates_test" $objects

@@ -17,11 +17,12 @@ std::vector<Group> ChecksumGroups();
 std::vector<Group> SearchGroups();
 std::vector<Group> MaskedCompareGroups();
 std::vector<Group> NormalizeGroups();
+std::vector<Group> PowModGroups();
 
 inline std::vector<Group> AllGroups() {
   std::vector<Group> all;
   for (auto *family : {MemoryGroups, MaskedCompareGroups, TransformGroups, ChecksumGroups,
-                       SearchGroups, NormalizeGroups}) {
+                       SearchGroups, NormalizeGroups, PowModGroups}) {
     for (const Group &g : family()) all.push_back(g);
   }
   return all;
