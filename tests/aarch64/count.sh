@@ -5,6 +5,11 @@
 # tests/aarch64/build.sh left in BUILD_DIR.
 #
 #   tests/aarch64/count.sh BUILD_DIR CPU ROUTINE SIZE [K]
+#
+# ROUTINE crc32, crc32_ieee, mpz_powm or mpz_powm_even runs the peers of
+# count_peers.cpp, linked against Debian's arm64 zlib1g, libisal2 and
+# libgmp10 unpacked (apt-get download, dpkg -x) into PEERS (default
+# BUILD_DIR/../arm64-peers/root); nothing is installed.
 set -eu
 out=$1 cpu=$2 routine=$3 size=$4 k=${5:-4}
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,6 +21,27 @@ if [ ! -x "$out/count" ] || [ "$here/tests/aarch64/count.cpp" -nt "$out/count" ]
   objs=$(ls "$out"/*.o | grep -v -e main.cpp -e _test.cpp -e count -e guarded)
   aarch64-linux-gnu-g++ -static -o "$out/count" "$out/count.o" "$out/count_peer_loops.o" $objs
 fi
+case $routine in
+crc32 | crc32_ieee | mpz_powm*)
+  peers=${PEERS:-$out/../arm64-peers/root}
+  libs="$peers/usr/lib/aarch64-linux-gnu:$peers/lib/aarch64-linux-gnu"
+  if [ ! -x "$out/count_peers" ]; then
+    aarch64-linux-gnu-g++ -std=c++17 -O2 -Wall -Wextra -Werror \
+      "$here/tests/aarch64/count_peers.cpp" -o "$out/count_peers" \
+      -L"$peers/usr/lib/aarch64-linux-gnu" -L"$peers/lib/aarch64-linux-gnu" \
+      -l:libgmp.so.10 -l:libz.so.1 -l:libisal.so.2
+  fi
+  run() {
+    qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH="$libs" -cpu "$cpu" -singlestep \
+      -d nochain,exec -D /dev/stderr "$out/count_peers" "$routine" "$size" "$1" 2>&1 >/dev/null |
+      grep -c '^Trace'
+  }
+  many=$(run $((k + 1)))
+  one=$(run 1)
+  echo "$routine $size $(((many - one) / k))"
+  exit 0
+  ;;
+esac
 run() {
   qemu-aarch64 -cpu "$cpu" -singlestep -d nochain,exec -D /dev/stderr "$out/count" \
     "$routine" "$size" "$1" 2>&1 >/dev/null | grep -c '^Trace'
