@@ -15,9 +15,11 @@ namespace {
 using Limb64 = uint64_t;
 using Wide64 = unsigned __int128;
 
-// Products and squares split from this many limbs on (2048 bits): counted
-// under emulation, the split first pays at 32 limbs and more with each level
-// (see the report of this branch).
+// Products and squares split from this many limbs on (2048 bits). Counted
+// under emulation (instructions per exponentiation, 64-bit exponent), 32
+// against 48: 0.7% fewer at 4096 bits and 0.5% fewer at 8192, where products
+// split a second time, but 1.7% more at 2048, where a square of 32 limbs
+// split does not pay; 16 and 24 are no better anywhere.
 constexpr int kMul64SplitLimbs = 32;
 
 // One limb of a row: r = r + a b + carry, which fits in two limbs.
