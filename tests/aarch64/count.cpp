@@ -13,6 +13,7 @@
 #include "checksum/crc.h"
 #include "memory/compare.h"
 #include "memory/move.h"
+#include "quorlin.h"
 #include "search/search.h"
 #include "text/normalize.h"
 #include "transform/transform.h"
@@ -114,6 +115,11 @@ int main(int argc, char **argv) {
   } kCalls[] = {
       {"CompareNeon", [] { sink = CompareNeon(in.a->data(), in.b->data(), in.size); }},
       {"memcmp", [] { sink = std::memcmp(in.a->data(), in.b->data(), in.size) == 0; }},
+      {"Function08",
+       [] {
+         static const std::vector<uint32_t> all((in.size + 31) / 32, 0xFFFFFFFFu);
+         sink = Function08(in.a->data(), in.b->data(), in.size, all.data());
+       }},
       {"MoveNeon", [] { MoveNeon(in.a->data(), in.c->data(), in.size); }},
       {"memmove", [] { std::memmove(in.c->data(), in.a->data(), in.size); }},
       {"TwoLaneCrcPmull", [] { TwoLaneCrcPmull(&crc, in.a->data(), in.size); }},
