@@ -2,6 +2,7 @@
 // every slot, and with --timings the ticks of every candidate this processor
 // runs.
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -59,8 +60,17 @@ TEST_F(Info, SaysTheNativeRuleDecidedAndWhatEverySlotHolds) {
   }
 }
 
-const char *const kVariantColumns[kVariantCount] = {"scalar", "mmx",    "sse2",   "avx2", "clmul",
-                                                    "adx",    "vclmul", "avx512", "ifma"};
+// A kind's column is its name lower-cased: "scalar", "sse2", "neon".
+std::vector<std::string> VariantColumns() {
+  std::vector<std::string> columns;
+  for (const char *name : VariantNames) {
+    std::string column = name;
+    std::transform(column.begin(), column.end(), column.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    columns.push_back(column);
+  }
+  return columns;
+}
 
 // Every timed job has a row, in slot order: ticks under each variant this
 // processor runs a candidate of, "-" under the others, and a runnable
@@ -73,12 +83,12 @@ TEST_F(Info, TimingsShowEveryRunnableCandidatesTicks) {
   ASSERT_GE(rows.size(), 2u) << r.out;
   const std::vector<std::string> header = Tokens(rows[0]);
   ASSERT_GE(header.size(), 3u) << rows[0];  // slot, variants, fastest
-  std::vector<int> columns;                 // the variant of each column
+  const std::vector<std::string> kinds = VariantColumns();
+  std::vector<int> columns;  // the variant of each column
   for (size_t i = 1; i + 1 < header.size(); ++i) {
-    const auto *found = std::find_if(std::begin(kVariantColumns), std::end(kVariantColumns),
-                                     [&](const char *name) { return header[i] == name; });
-    ASSERT_NE(found, std::end(kVariantColumns)) << header[i];
-    columns.push_back(static_cast<int>(found - std::begin(kVariantColumns)));
+    const auto found = std::find(kinds.begin(), kinds.end(), header[i]);
+    ASSERT_NE(found, kinds.end()) << header[i];
+    columns.push_back(static_cast<int>(found - kinds.begin()));
   }
   std::map<int, int> rows_of_slot;
   std::vector<bool> runs_anywhere(kVariantCount, false);
@@ -102,7 +112,7 @@ TEST_F(Info, TimingsShowEveryRunnableCandidatesTicks) {
   }
   for (int v = 0; v < kVariantCount; ++v) {
     EXPECT_EQ(std::count(columns.begin(), columns.end(), v), runs_anywhere[v] ? 1 : 0)
-        << kVariantColumns[v];
+        << kinds[v];
   }
   // The two slots the features decide alone have no row; every other one has one.
   for (int slot = 0; slot < kSlotCount; ++slot) {
