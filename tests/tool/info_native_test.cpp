@@ -111,8 +111,7 @@ TEST_F(Info, TimingsShowEveryRunnableCandidatesTicks) {
     EXPECT_TRUE(RunnableInSlot(slot, t.back())) << rows[i];
   }
   for (int v = 0; v < kVariantCount; ++v) {
-    EXPECT_EQ(std::count(columns.begin(), columns.end(), v), runs_anywhere[v] ? 1 : 0)
-        << kinds[v];
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), v), runs_anywhere[v] ? 1 : 0) << kinds[v];
   }
   // The two slots the features decide alone have no row; every other one has one.
   for (int slot = 0; slot < kSlotCount; ++slot) {
