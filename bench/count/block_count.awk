@@ -1,12 +1,21 @@
-# Instructions executed, from qemu's log of translated blocks (in_asm) and of
-# every block executed (exec, nochain): each execution adds its block's length.
-function key(hex) { sub(/^0x/, "", hex); sub(/:$/, "", hex); sub(/^0+/, "", hex); return hex }
+# Instructions executed between the first runs of the blocks at `begin` and
+# at `end` (hexadecimal addresses), from qemu's log: with single=1 every
+# "Trace" line is one instruction (-singlestep); otherwise each is a block
+# translated earlier (in_asm, which gives its length) and run once (exec,
+# nochain), and adds that block's length.
+function key(hex) { sub(/^0x/, "", hex); sub(/:$/, "", hex); sub(/^0+/, "", hex); return tolower(hex) }
+BEGIN { begin = key(begin); end = key(end) }
 /^IN:/ { inblock = 1; pc = ""; n = 0; next }
 inblock && /^0x/ { if (pc == "") pc = key($1); n++; next }
 inblock { if (pc != "") length_of[pc] = n; inblock = 0 }
 /^Trace/ {
   split($4, f, "/")
   k = key(f[2])
-  if (k in length_of) total += length_of[k]; else missing++
+  if (k == begin) counting = 1
+  if (k == end) counting = 0
+  if (!counting) next
+  if (single) total++
+  else if (k in length_of) total += length_of[k]
+  else missing++
 }
 END { printf "%d %d\n", total, missing + 0 }

@@ -9,6 +9,14 @@
 //
 // WORK is one of the names in kWorks below; SIZE is bytes, or the modulus's
 // bits for the exponentiations. Inputs are the same on every run.
+//
+// Only what runs between CountBegin and CountEnd is counted
+// (bench/count/block_count.awk): the library's attach at load times its
+// candidates against the clock, a different number of rounds each run.
+// Each slot is pinned to its last runnable candidate (the widest instruction
+// set) before the calls: the load's timing means nothing under emulation and
+// could choose differently in the two runs. `count_calls --slots` prints what
+// the slots then hold.
 #include <gmp.h>
 #include <isa-l/crc.h>
 #include <zlib.h>
@@ -21,6 +29,9 @@
 
 #include "bench/transform_peer.h"
 #include "bignum/powmod.h"
+#include "frame/candidates.h"
+#include "frame/cpu_features.h"
+#include "frame/dispatch.h"
 #include "quorlin.h"
 #include "tests/support/text.h"
 #include "text/normalize.h"
@@ -275,7 +286,34 @@ const Named kWorks[] = {
 
 }  // namespace
 
+// The counted stretch's ends, found by their addresses in qemu's log.
+extern "C" __attribute__((noinline, used)) void CountBegin() { __asm__ volatile("" ::: "memory"); }
+extern "C" __attribute__((noinline, used)) void CountEnd() { __asm__ volatile("" ::: "memory"); }
+
+namespace {
+
+// Every slot given its last candidate this processor runs.
+void PinWidest(bool print) {
+  const CpuFeatures features = ReadCpuFeatures();
+  const Candidate *chosen[kSlotCount] = {};
+  for (uint32_t i = 0; i < CandidateCount; ++i) {
+    if (CpuFeaturesRun(&features, Candidates[i].needs)) chosen[Candidates[i].slot] = &Candidates[i];
+  }
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (chosen[slot] == nullptr) continue;
+    DispatchTable[slot] = chosen[slot]->routine;
+    if (print) std::printf("%d %s\n", slot, chosen[slot]->name);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--slots") == 0) {
+    PinWidest(true);
+    return 0;
+  }
+  PinWidest(false);
   if (argc != 4) {
     std::fprintf(stderr, "usage: count_calls WORK SIZE CALLS\n");
     return 2;
@@ -292,12 +330,16 @@ int main(int argc, char **argv) {
       std::sscanf(name.c_str(), "loop-%d-%d", &operation, &width) == 2) {
     g_operation = operation;
     g_width = width;
+    CountBegin();
     (name[0] == 't' ? Transform : TransformLoop)(size, calls);
+    CountEnd();
     return 0;
   }
   for (const Named &w : kWorks) {
     if (name == w.name) {
+      CountBegin();
       w.work(size, calls);
+      CountEnd();
       return 0;
     }
   }
