@@ -18,4 +18,5 @@ inblock { if (pc != "") length_of[pc] = n; inblock = 0 }
   else if (k in length_of) total += length_of[k]
   else missing++
 }
-END { printf "%d %d\n", total, missing + 0 }
+# %.0f: mawk's %d stops at 2^31 - 1, which a long exponentiation passes.
+END { printf "%.0f %.0f\n", total, missing + 0 }
