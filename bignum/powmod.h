@@ -48,6 +48,15 @@ void QUORLIN_STDCALL PowModIfma(uint32_t bit_count, const uint32_t *modulus,
                                 const uint32_t *exponent, const uint32_t *base, uint32_t *result);
 #endif
 
+#if defined(__aarch64__)
+/* PowModScalar's results on AArch64 in 64-bit limbs by MUL and UMULH:
+ * Montgomery products and squares row by row, Karatsuba's step from 32 limbs
+ * on, then reduced row by row; an even modulus split into its odd part and
+ * its power of two, the two results recombined. */
+void QUORLIN_STDCALL PowModMul64(uint32_t bit_count, const uint32_t *modulus,
+                                 const uint32_t *exponent, const uint32_t *base, uint32_t *result);
+#endif
+
 /* The definition of the result, kept for testing and comparison: square and
  * multiply from the lowest exponent bit up, each product of full numbers
  * reduced one bit at a time over all 8224 bit positions below its top 255

@@ -27,6 +27,13 @@ void QUORLIN_REGCALL TwoLaneCrcClmul(uint32_t *running, const void *data, uint32
  * needs); native build only. Short counts go to TwoLaneCrcClmul. */
 void QUORLIN_REGCALL TwoLaneCrcVclmul(uint32_t *running, const void *data, uint32_t count);
 
+/* The same by PMULL and PMULL2 on NEON registers; AArch64 only. Short
+ * counts go to TwoLaneCrc. */
+void QUORLIN_REGCALL TwoLaneCrcPmull(uint32_t *running, const void *data, uint32_t count);
+
+/* TwoLaneCrcPmull with EOR3 (SHA3) joining each fold's products; AArch64 only. */
+void QUORLIN_REGCALL TwoLaneCrcPmullEor3(uint32_t *running, const void *data, uint32_t count);
+
 #ifdef __cplusplus
 }
 #endif

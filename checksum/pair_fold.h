@@ -12,40 +12,11 @@
 
 #include <immintrin.h>
 
+#include "checksum/fold_constants.h"
 #include "checksum/pair_lane.h"
 
 namespace quorlin_crc {
 namespace {
-
-constexpr uint64_t kFullPolynomial = 0x104C11DB7;  // with its x^32 term
-
-// x^k mod P.
-constexpr uint64_t PowerOfX(int k) {
-  uint64_t r = 1;
-  for (int i = 0; i < k; ++i) {
-    r <<= 1;
-    if ((r >> 32) != 0) r ^= kFullPolynomial;
-  }
-  return r;
-}
-
-// floor(x^64 / P), the Barrett constant (33 bits).
-constexpr uint64_t BarrettQuotient() {
-  uint64_t remainder = 0, quotient = 0;
-  for (int bit = 64; bit >= 0; --bit) {
-    remainder = (remainder << 1) | (bit == 64 ? 1 : 0);
-    if ((remainder >> 32) != 0) {
-      remainder ^= kFullPolynomial;
-      quotient |= uint64_t{1} << bit;
-    }
-  }
-  return quotient;
-}
-static_assert(BarrettQuotient() == 0x104D101DF, "Barrett constant of 0x04C11DB7");
-
-// Computed by the compiler, whatever the optimisation.
-template <int k>
-constexpr uint64_t kXTo = PowerOfX(k);
 
 // The multipliers that carry a 128-bit remainder forward by d bits: the
 // high half by x^(d+64), the low half by x^d.

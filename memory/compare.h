@@ -15,6 +15,9 @@ uint8_t QUORLIN_REGCALL CompareMmx(const void *first, const void *second, uint32
 uint8_t QUORLIN_REGCALL CompareSse2(const void *first, const void *second, uint32_t count);
 /* Native build only: 32-byte AVX2 loads, never reaching a page outside the ranges. */
 uint8_t QUORLIN_REGCALL CompareAvx2(const void *first, const void *second, uint32_t count);
+/* AArch64 only: 16-byte NEON loads, eight to a step, never reaching a page
+ * outside the ranges. */
+uint8_t QUORLIN_REGCALL CompareNeon(const void *first, const void *second, uint32_t count);
 
 /* Function08's routine (memory/masked_compare.cpp): 1 when every byte the
  * mask selects is equal in both blocks. */

@@ -6,13 +6,16 @@
 // it.
 //
 // On x86-64 the blocks are compared with SSE2, which every x86-64 processor
-// has; the DLL and the plain form compare them in words.
+// has, and on AArch64 with NEON, which every AArch64 processor has; the DLL
+// and the plain form compare them in words.
 #include <stdint.h>
 
 #include "scalar/forms.h"
 
 #if QUORLIN_X86_64_FORMS
 #include <emmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 #include "memory/compare_words.h"
@@ -38,6 +41,16 @@ inline bool Equal64(const uint8_t *a, const uint8_t *b, uint32_t at) {
                                      _mm_and_si128(Same16(a, b, at + 32), Same16(a, b, at + 48)));
   return _mm_movemask_epi8(same) == 0xFFFF;
 }
+#elif defined(__aarch64__)
+// Whether the 64 bytes at `at` are the same in both blocks: four units to a
+// load, the differences ORed and narrowed with saturation to one 64-bit word.
+inline bool Equal64(const uint8_t *a, const uint8_t *b, uint32_t at) {
+  const uint8x16x4_t x = vld1q_u8_x4(a + at), y = vld1q_u8_x4(b + at);
+  const uint8x16_t diff =
+      vorrq_u8(vorrq_u8(veorq_u8(x.val[0], y.val[0]), veorq_u8(x.val[1], y.val[1])),
+               vorrq_u8(veorq_u8(x.val[2], y.val[2]), veorq_u8(x.val[3], y.val[3])));
+  return vget_lane_u64(vreinterpret_u64_u32(vqmovn_u64(vreinterpretq_u64_u8(diff))), 0) == 0;
+}
 #endif
 
 // Compares the run of all-set mask words that starts at byte `at`, below
@@ -45,7 +58,7 @@ inline bool Equal64(const uint8_t *a, const uint8_t *b, uint32_t at) {
 // word's 32. Gives where the run ends, or 0 when a byte differs.
 inline uint32_t CompareRun(const uint8_t *a, const uint8_t *b, const uint32_t *mask, uint32_t at,
                            uint32_t whole) {
-#if QUORLIN_X86_64_FORMS
+#if QUORLIN_X86_64_FORMS || defined(__aarch64__)
   for (; whole - at >= 64 &&
          LoadPiece<uint64_t>(reinterpret_cast<const uint8_t *>(mask + at / 32)) == ~uint64_t{0};
        at += 64) {

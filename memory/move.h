@@ -22,6 +22,9 @@ void QUORLIN_REGCALL MoveSse2(const void *source, void *destination, uint32_t co
 /* Native build only: 32-byte AVX2 units; every pair of ranges, a destination
  * inside the source included, moves as through a separate buffer. */
 void QUORLIN_REGCALL MoveAvx2(const void *source, void *destination, uint32_t count);
+/* AArch64 only: 16-byte NEON units, 128 bytes a step; every pair of ranges
+ * moves as through a separate buffer. */
+void QUORLIN_REGCALL MoveNeon(const void *source, void *destination, uint32_t count);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,8 @@
 #include <emmintrin.h>
 
 #include "search/pair_scan.h"
+#elif defined(__aarch64__)
+#include "search/neon_lanes.h"
 #endif
 
 namespace {
@@ -26,6 +28,13 @@ using Sse2Lanes = VectorLanes<Bytes16, Signs16>;
 
 int32_t Position(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
   return static_cast<int32_t>(FindByFirstAndLast<Sse2Lanes>(string, n, pattern, m) + 1);
+}
+
+#elif defined(__aarch64__)
+
+// AArch64 always has NEON: 32 window starts per block, no detection needed.
+int32_t Position(const uint8_t *string, int32_t n, const uint8_t *pattern, int32_t m) {
+  return static_cast<int32_t>(FindByFirstAndLast<NeonLanes>(string, n, pattern, m) + 1);
 }
 
 #else

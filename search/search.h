@@ -24,6 +24,11 @@ int32_t QUORLIN_STDCALL SearchMmx(const void *buffer, const void *pattern, int32
                                   int32_t pattern_length);
 int32_t QUORLIN_STDCALL SearchSse2(const void *buffer, const void *pattern, int32_t buffer_length,
                                    int32_t pattern_length);
+#if defined(__aarch64__)
+/* AArch64 only: the first- and last-byte filter at 32 window starts per block. */
+int32_t QUORLIN_STDCALL SearchNeon(const void *buffer, const void *pattern, int32_t buffer_length,
+                                   int32_t pattern_length);
+#endif
 #if !defined(_WIN32)
 int32_t QUORLIN_STDCALL SearchAvx2(const void *buffer, const void *pattern, int32_t buffer_length,
                                    int32_t pattern_length);

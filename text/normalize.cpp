@@ -82,7 +82,7 @@ bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
     }
     uint32_t take = kMostLineChars - w.line_chars;
     if (take > n) take = n;
-#if QUORLIN_X86_64_FORMS
+#if QUORLIN_X86_64_FORMS || defined(__aarch64__)
     // Where the output has room, a whole block: the bytes past take are
     // written over by the characters that follow, or cleared at the end.
     if (w.capacity - w.total >= kClassifyBlock) {

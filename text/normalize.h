@@ -32,6 +32,12 @@ uint32_t QUORLIN_STDCALL NormalizeMmx(uint8_t *output, const uint8_t *input, uin
 uint32_t QUORLIN_STDCALL NormalizeSse2(uint8_t *output, const uint8_t *input, uint32_t *line_starts,
                                        uint8_t **lines, uint32_t *line_count, uint32_t *total,
                                        uint32_t input_length, uint32_t capacity);
+#if defined(__aarch64__)
+/* AArch64 only: 32 bytes sorted at once by NEON table look-ups. */
+uint32_t QUORLIN_STDCALL NormalizeNeon(uint8_t *output, const uint8_t *input, uint32_t *line_starts,
+                                       uint8_t **lines, uint32_t *line_count, uint32_t *total,
+                                       uint32_t input_length, uint32_t capacity);
+#endif
 #if !defined(_WIN32)
 uint32_t QUORLIN_STDCALL NormalizeAvx2(uint8_t *output, const uint8_t *input, uint32_t *line_starts,
                                        uint8_t **lines, uint32_t *line_count, uint32_t *total,

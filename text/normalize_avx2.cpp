@@ -4,29 +4,9 @@
 
 #include "text/copy.h"
 #include "text/normalize.h"
+#include "text/pack_table.h"
 
 namespace {
-
-// For each 8-bit mask, the positions of its set bits in increasing order: the
-// shuffle that packs the kept bytes of an 8-byte group to its front.
-struct PackTable {
-  uint8_t index[256][8];
-  uint8_t count[256];
-};
-
-constexpr PackTable MakePackTable() {
-  PackTable t{};
-  for (int m = 0; m < 256; ++m) {
-    int n = 0;
-    for (int b = 0; b < 8; ++b) {
-      if (m & (1 << b)) t.index[m][n++] = static_cast<uint8_t>(b);
-    }
-    t.count[m] = static_cast<uint8_t>(n);
-  }
-  return t;
-}
-
-constexpr PackTable kPack = MakePackTable();
 
 inline uint32_t BitCount(uint32_t x) {
   // No POPCNT: AVX2 alone does not promise it.

@@ -92,6 +92,10 @@ QUORLIN_TRANSFORMS(QUORLIN_DECLARE_TRANSFORM, Avx2)
  * 2-byte lanes), every operation at every width; built natively only. */
 QUORLIN_TRANSFORMS(QUORLIN_DECLARE_TRANSFORM, Avx512)
 
+/* 32-byte blocks in two NEON registers, every operation at every width;
+ * AArch64 only. */
+QUORLIN_TRANSFORMS(QUORLIN_DECLARE_TRANSFORM, Neon)
+
 #undef QUORLIN_TRANSFORM
 
 #ifdef __cplusplus

@@ -116,6 +116,12 @@ inline void CallIfma(uint32_t c, const uint32_t *m, const uint32_t *e, const uin
   PowModIfma(c, m, e, b, r);
 }
 #endif
+#if QUORLIN_ARCH_AARCH64
+inline void CallMul64(uint32_t c, const uint32_t *m, const uint32_t *e, const uint32_t *b,
+                      uint32_t *r) {
+  PowModMul64(c, m, e, b, r);
+}
+#endif
 
 inline const Subject kScalar{"PowModScalar", CallScalar};
 inline const Subject kLimbs32{"PowModLimbs32", PowModLimbs32};
@@ -130,6 +136,9 @@ inline std::vector<Subject> CandidateSubjects(std::vector<Subject> extras) {
 #if QUORLIN_NATIVE_CANDIDATES
     {"PowModAdx", CallAdx},
     {"PowModIfma", CallIfma},
+#endif
+#if QUORLIN_ARCH_AARCH64
+    {"PowModMul64", CallMul64},
 #endif
   };
   std::vector<Subject> subjects;

@@ -141,6 +141,38 @@ TEST_P(PowModFast, MatchesTheReference) {
   }
 }
 
+// Against the scalar routine where the 64-bit-limb and Karatsuba splits lie
+// (31 to 33, 63 to 65 and 128 limbs of 64 bits) and on even moduli of every
+// shape the split into an odd part o and a power of two 2^s meets: s across
+// limb boundaries, an odd part of one limb (3), 2^s alone.
+TEST_P(PowModFast, MatchesTheScalarAcrossLimbSplitsAndEvenShapes) {
+  uint32_t seed = 5000;
+  const auto check = [&](const Number &modulus, const char *what) {
+    const PowModInputs in = {modulus, RandomNumber(8192, seed++), RandomExponent(24, 24, seed++),
+                             24};
+    EXPECT_EQ(Hex(Compute(GetParam().function, in)), Hex(Compute(CallScalar, in)))
+        << what << " " << Hex(modulus).size() * 4 << " bits";
+  };
+  for (uint32_t bits : {1984u, 1985u, 2048u, 2049u, 2112u, 4032u, 4096u, 4097u, 4160u, 8191u}) {
+    check(RandomNumber(bits, seed++), "odd modulus of");
+  }
+  const auto shifted = [](const Number &odd, uint32_t s) {  // odd 2^s
+    Number m(kBigNumberWords, 0);
+    for (uint32_t k = s; k < 32 * kBigNumberWords; ++k) {
+      const uint32_t from = k - s;
+      if (odd[from / 32] >> (from % 32) & 1) m[k / 32] |= uint32_t{1} << (k % 32);
+    }
+    return m;
+  };
+  for (uint32_t bits : {2048u, 4096u, 8192u}) {
+    for (uint32_t s : {1u, 5u, 63u, 64u, 65u, 130u, 1000u}) {
+      check(shifted(RandomNumber(bits - s, seed++), s), "o 2^s, modulus of");
+    }
+    check(shifted(RandomNumber(2, 0), bits - 2), "3 2^s, modulus of");
+    check(shifted(RandomNumber(1, 0), bits - 1), "2^s, modulus of");
+  }
+}
+
 TEST_P(PowModFast, GivesTheStoredGmpAnswers) {
   for (const PowModCase &c : kFixedCases) {
     const PowModInputs in = MakeInputs(c);

@@ -32,7 +32,13 @@ TEST(Candidates, EverySlotHasOneDefaultHeldByTheTable) {
       EXPECT_EQ(c.needs, kNeedsNothing) << c.name;
     } else {
       EXPECT_TRUE(EndsWith(c.name, VariantNames[c.variant])) << c.name;
-      EXPECT_NE(c.needs, kNeedsNothing) << c.name;
+#if QUORLIN_ARCH_AARCH64
+      // PowModMul64's MUL and UMULH are in every AArch64 processor.
+      const bool base_set = c.variant == kVariantMul64;
+#else
+      const bool base_set = false;
+#endif
+      EXPECT_TRUE(base_set || c.needs != kNeedsNothing) << c.name;
     }
     EXPECT_EQ(FindCandidate(c.routine), &c);
   }

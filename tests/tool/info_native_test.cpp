@@ -3,6 +3,7 @@
 // runs.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -59,14 +60,16 @@ TEST_F(Info, SaysTheNativeRuleDecidedAndWhatEverySlotHolds) {
   }
 }
 
-// The variant whose name `quorlin info` prints as `column` (in lower case), or -1.
-int VariantOfColumn(const std::string &column) {
-  for (int v = 0; v < kVariantCount; ++v) {
-    std::string name = VariantNames[v];
-    for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == column) return v;
+// A kind's column is its name lower-cased: "scalar", "sse2", "neon".
+std::vector<std::string> VariantColumns() {
+  std::vector<std::string> columns;
+  for (const char *name : VariantNames) {
+    std::string column = name;
+    std::transform(column.begin(), column.end(), column.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    columns.push_back(column);
   }
-  return -1;
+  return columns;
 }
 
 // Every timed job has a row, in slot order: ticks under each variant this
@@ -80,11 +83,12 @@ TEST_F(Info, TimingsShowEveryRunnableCandidatesTicks) {
   ASSERT_GE(rows.size(), 2u) << r.out;
   const std::vector<std::string> header = Tokens(rows[0]);
   ASSERT_GE(header.size(), 3u) << rows[0];  // slot, variants, fastest
-  std::vector<int> columns;                 // the variant of each column
+  const std::vector<std::string> kinds = VariantColumns();
+  std::vector<int> columns;  // the variant of each column
   for (size_t i = 1; i + 1 < header.size(); ++i) {
-    const int variant = VariantOfColumn(header[i]);
-    ASSERT_GE(variant, 0) << header[i];
-    columns.push_back(variant);
+    const auto found = std::find(kinds.begin(), kinds.end(), header[i]);
+    ASSERT_NE(found, kinds.end()) << header[i];
+    columns.push_back(static_cast<int>(found - kinds.begin()));
   }
   std::map<int, int> rows_of_slot;
   std::vector<bool> runs_anywhere(kVariantCount, false);
@@ -107,8 +111,7 @@ TEST_F(Info, TimingsShowEveryRunnableCandidatesTicks) {
     EXPECT_TRUE(RunnableInSlot(slot, t.back())) << rows[i];
   }
   for (int v = 0; v < kVariantCount; ++v) {
-    EXPECT_EQ(std::count(columns.begin(), columns.end(), v), runs_anywhere[v] ? 1 : 0)
-        << VariantNames[v];
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), v), runs_anywhere[v] ? 1 : 0) << kinds[v];
   }
   // The two slots the features decide alone have no row; every other one has one.
   for (int slot = 0; slot < kSlotCount; ++slot) {
