@@ -1,6 +1,7 @@
 #include "frame/cpu_features.h"
 
 #include "frame/candidates.h"
+#include "frame/disabled_features.h"
 
 namespace {
 
@@ -50,7 +51,12 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
   return f;
 }
 
-extern "C" CpuFeatures ReadCpuFeatures(void) { return DecodeCpuFeatures(&LiveAttachPlatform); }
+extern "C" CpuFeatures ReadCpuFeatures(void) {
+  CpuFeatures f = DecodeCpuFeatures(&LiveAttachPlatform);
+  const char *disabled = DisabledFeatureList();
+  if (disabled != nullptr) DisableNamedFeatures(&f, disabled);
+  return f;
+}
 
 extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint16_t needs) {
   if ((needs & kNeedsMmx) && !f->mmx) return 0;

@@ -37,7 +37,9 @@ typedef struct CpuFeatures {
  * where CPUID reports OSXSAVE. */
 CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform);
 
-/* DecodeCpuFeatures on the live platform. */
+/* DecodeCpuFeatures on the live platform, less what QUORLIN_DISABLE names
+ * natively (frame/disabled_features.h): the features every live selection,
+ * the load's included, is made for. */
 CpuFeatures ReadCpuFeatures(void);
 
 /* True when a processor with these features executes every set in `needs` (enum Needs). */
