@@ -226,7 +226,7 @@ TEST(Concurrency, EverySlotHoldsACandidateTheSanitizerSees) {
                                            << ", inline assembly: run with QUORLIN_DISABLE=mmx,adx";
     if (ScalarInAssembly(*held)) {
       std::printf(
-          "slot %d holds %s: its string moves are inline assembly without "
+          "slot %d holds %s: inline assembly in part (string moves, limb products) without "
           "QUORLIN_PLAIN_SCALAR\n",
           slot, held->name);
     }
