@@ -253,7 +253,10 @@ void SelectFastest(const AttachContext *context, const CpuFeatures *features,
 }
 
 void RunAttach(const AttachContext *context) {
-  const CpuFeatures features = DecodeCpuFeatures(context->platform);
+  // On the live processor, what QUORLIN_DISABLE leaves of its features.
+  const CpuFeatures features = context->platform == &LiveAttachPlatform
+                                   ? ReadCpuFeatures()
+                                   : DecodeCpuFeatures(context->platform);
   Routine table[kSlotCount];
   TimingCells cells;
   Decide(context, &features, cells, table);
@@ -267,7 +270,7 @@ void InspectSelection(TimingCells cells, Routine chosen[kSlotCount]) {
   const AttachContext context = {
       &LiveAttachPlatform, Candidates, CandidateCount, LiveSelectionRule(), DispatchTable,
       work_area,           1};
-  const CpuFeatures features = DecodeCpuFeatures(&LiveAttachPlatform);
+  const CpuFeatures features = ReadCpuFeatures();
   Decide(&context, &features, cells, chosen);
 }
 

@@ -55,8 +55,6 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
   return f;
 }
 
-extern "C" CpuFeatures ReadCpuFeatures(void) { return DecodeCpuFeatures(&LiveAttachPlatform); }
-
 extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint16_t needs) {
   if ((needs & kNeedsMmx) && !f->mmx) return 0;
   if ((needs & kNeedsSse2) && !f->sse2) return 0;
@@ -93,3 +91,15 @@ extern "C" const FeatureField CpuFeatureFields[] = {
 #undef FIELD
 extern "C" const uint32_t CpuFeatureFieldCount =
     sizeof CpuFeatureFields / sizeof CpuFeatureFields[0];
+
+// The YMM state carries AVX2, VPCLMULQDQ and the ZMM state; the ZMM state
+// carries AVX-512 and IFMA; IFMA's instructions are AVX-512 F ones.
+#define REQUIRES(feature, requirement) \
+  { offsetof(CpuFeatures, feature), offsetof(CpuFeatures, requirement) }
+extern "C" const FeatureRequirement CpuFeatureRequirements[] = {
+    REQUIRES(avx2, ymm_state),   REQUIRES(vpclmulqdq, ymm_state), REQUIRES(zmm_state, ymm_state),
+    REQUIRES(avx512, zmm_state), REQUIRES(ifma, zmm_state),       REQUIRES(ifma, avx512),
+};
+#undef REQUIRES
+extern "C" const uint32_t CpuFeatureRequirementCount =
+    sizeof CpuFeatureRequirements / sizeof CpuFeatureRequirements[0];

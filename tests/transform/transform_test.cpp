@@ -515,6 +515,8 @@ std::vector<const Candidate *> MmxTransforms() {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Mmx, testing::ValuesIn(MmxTransforms()), kName);
+// None where MMX is missing or QUORLIN_DISABLE names it (the sanitizer runs).
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Mmx);
 #endif
 
 }  // namespace
