@@ -7,22 +7,25 @@
 //
 // Natively the blocks are compared with SSE2, which every x86-64 processor
 // has; the DLL compares them in 32-bit words.
-#include <stdint.h>
+#include "memory/masked_compare.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
+#include "frame/candidates.h"
+#include "frame/cpu_features.h"
 #include "memory/compare_words.h"
-#include "quorlin.h"
+#include "memory/masked_words.h"
 
 namespace {
 
-constexpr uint32_t kAllSet = 0xFFFFFFFFu;
-
-inline uint32_t LoadMaskWord(const uint32_t *mask, uint32_t word) {
-  return LoadPiece<uint32_t>(reinterpret_cast<const uint8_t *>(mask + word));
-}
+using quorlin_masked::AnySelected;
+using quorlin_masked::kAllSet;
+using quorlin_masked::LastWordBits;
+using quorlin_masked::LoadMaskPair;
+using quorlin_masked::LoadMaskWord;
+using quorlin_masked::SelectedEqual;
 
 #if defined(__x86_64__)
 // Whether the 16 bytes at `at` are the same in both blocks.
@@ -43,9 +46,7 @@ inline bool Equal64(const uint8_t *a, const uint8_t *b, uint32_t at) {
 inline uint32_t CompareRun(const uint8_t *a, const uint8_t *b, const uint32_t *mask, uint32_t at,
                            uint32_t whole) {
 #if defined(__x86_64__)
-  for (; whole - at >= 64 &&
-         LoadPiece<uint64_t>(reinterpret_cast<const uint8_t *>(mask + at / 32)) == ~uint64_t{0};
-       at += 64) {
+  for (; whole - at >= 64 && LoadMaskPair(mask, at / 32) == ~uint64_t{0}; at += 64) {
     if (!Equal64(a, b, at)) return 0;
   }
 #endif
@@ -55,63 +56,8 @@ inline uint32_t CompareRun(const uint8_t *a, const uint8_t *b, const uint32_t *m
   return at;
 }
 
-// The number of the lowest set bit of `bits`, which is not zero, as an
-// index. `rep bsf` runs as tzcnt where the processor has it and as bsf on
-// older ones, the same for a non-zero operand. The compiler's own count
-// adds an instruction to every bit of the loop: a clearing xor before it
-// and, natively, a sign extension after it; the loop is bound by the
-// instructions it issues, so each one shows.
-QUORLIN_ALWAYS_INLINE uintptr_t LowestBit(uint32_t bits) {
-  uintptr_t i;
-  __asm__("rep bsf %1, %k0" : "=r"(i) : "r"(bits) : "cc");
-  return i;
-}
-
-// Whether the byte that the lowest set bit of `bits` selects is the same in
-// both blocks.
-QUORLIN_ALWAYS_INLINE bool LowestEqual(const uint8_t *a, const uint8_t *b, uint32_t bits) {
-  const uintptr_t i = LowestBit(bits);
-  return a[i] == b[i];
-}
-
-// The bytes `bits` selects among the 32 from `at`, one at a time, lowest
-// first. With a byte to a turn the loop is so short that its speed hangs on
-// where it happens to fall against the processor's 64-byte fetch lines (a
-// third slower when its back branch crossed one); four to a turn share the
-// jump back and depend far less on the layout. The blocks are advanced to
-// `at` first, so a bit's number is the index itself.
-inline bool SelectedEqual(const uint8_t *a, const uint8_t *b, uint32_t at, uint32_t bits) {
-  if (bits == 0) return true;
-  a += at;
-  b += at;
-  for (;;) {
-    if (!LowestEqual(a, b, bits)) return false;
-    if ((bits &= bits - 1) == 0) return true;
-    if (!LowestEqual(a, b, bits)) return false;
-    if ((bits &= bits - 1) == 0) return true;
-    if (!LowestEqual(a, b, bits)) return false;
-    if ((bits &= bits - 1) == 0) return true;
-    if (!LowestEqual(a, b, bits)) return false;
-    if ((bits &= bits - 1) == 0) return true;
-  }
-}
-
-// Whether any position below length is selected. Asked only once every
-// selected byte has compared equal, so the scan over the blocks carries no
-// tally of its own; usually the first mask word answers.
-uint32_t AnySelected(const uint32_t *mask, uint32_t length) {
-  const uint32_t whole_words = length / 32;
-  for (uint32_t word = 0; word < whole_words; ++word) {
-    if (LoadMaskWord(mask, word) != 0) return 1;
-  }
-  if (length % 32 == 0) return 0;
-  return (LoadMaskWord(mask, whole_words) & ((1u << (length % 32)) - 1)) != 0;
-}
-
-}  // namespace
-
-extern "C" uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second,
-                                               uint32_t length, const uint32_t *mask) {
+inline uint32_t MaskedCompare(const void *first, const void *second, uint32_t length,
+                              const uint32_t *mask) {
   const uint8_t *a = static_cast<const uint8_t *>(first);
   const uint8_t *b = static_cast<const uint8_t *>(second);
   const uint32_t whole = length & ~31u;  // the bytes of whole mask words
@@ -125,10 +71,72 @@ extern "C" uint32_t QUORLIN_STDCALL Function08(const void *first, const void *se
     at = CompareRun(a, b, mask, at, whole);
     if (at == 0) return 0;
   }
-  if (length % 32 != 0) {
-    // The last word's bits at or beyond length select nothing.
-    const uint32_t bits = LoadMaskWord(mask, whole / 32) & ((1u << (length % 32)) - 1);
-    if (!SelectedEqual(a, b, whole, bits)) return 0;
-  }
+  if (length % 32 != 0 && !SelectedEqual(a, b, whole, LastWordBits(mask, length))) return 0;
   return AnySelected(mask, length);
 }
+
+}  // namespace
+
+extern "C" {
+
+uint32_t QUORLIN_STDCALL MaskedCompareScalar(const void *first, const void *second, uint32_t length,
+                                             const uint32_t *mask) {
+  return MaskedCompare(first, second, length, mask);
+}
+
+#if QUORLIN_NATIVE_CANDIDATES
+
+constexpr MaskedCompareCandidate MaskedCompareCandidates[] = {
+    {kVariantScalar, kNeedsNothing, "MaskedCompareScalar", MaskedCompareScalar},
+    {kVariantAvx2, kNeedsAvx2, "MaskedCompareAvx2", MaskedCompareAvx2},
+    {kVariantAvx512, kNeedsAvx512, "MaskedCompareAvx512", MaskedCompareAvx512},
+};
+constexpr uint32_t MaskedCompareCandidateCount =
+    sizeof MaskedCompareCandidates / sizeof MaskedCompareCandidates[0];
+
+}  // extern "C"
+
+namespace {
+
+// Written once, while the library is loaded, before any caller can reach
+// it; until then the scalar row.
+const MaskedCompareCandidate *chosen = &MaskedCompareCandidates[0];
+MaskedCompareRoutine chosen_routine = MaskedCompareScalar;
+
+__attribute__((constructor)) void ChooseMaskedCompare() {
+  const CpuFeatures features = ReadCpuFeatures();
+  for (const MaskedCompareCandidate &c : MaskedCompareCandidates) {
+    if (CpuFeaturesRun(&features, c.needs)) chosen = &c;
+  }
+  chosen_routine = chosen->routine;
+}
+
+}  // namespace
+
+extern "C" {
+
+const MaskedCompareCandidate *MaskedCompareChoice(void) { return chosen; }
+
+uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second, uint32_t length,
+                                    const uint32_t *mask) {
+  return chosen_routine(first, second, length, mask);
+}
+
+#else
+
+constexpr MaskedCompareCandidate MaskedCompareCandidates[] = {
+    {kVariantScalar, kNeedsNothing, "MaskedCompareScalar", MaskedCompareScalar},
+};
+constexpr uint32_t MaskedCompareCandidateCount = 1;
+
+const MaskedCompareCandidate *MaskedCompareChoice(void) { return &MaskedCompareCandidates[0]; }
+
+// The DLL's export is the routine itself, reached through no pointer.
+uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second, uint32_t length,
+                                    const uint32_t *mask) {
+  return MaskedCompare(first, second, length, mask);
+}
+
+#endif
+
+}  // extern "C"

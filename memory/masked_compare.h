@@ -1,0 +1,57 @@
+/* Masked compare, Function08: 1 when some position below the length is
+ * selected and both blocks hold the same byte at every selected one, else 0.
+ * Every routine reads only the selected bytes of the blocks and the mask's
+ * (length + 31) / 32 words.
+ *
+ * Function08 is no slot of the dispatch table. In the DLL it is the scalar
+ * routine itself. Natively it calls through a pointer of its own, set when
+ * the library is loaded to the last row of MaskedCompareCandidates that the
+ * processor runs, the widest, as the slots that no job times choose. */
+#ifndef QUORLIN_MEMORY_MASKED_COMPARE_H
+#define QUORLIN_MEMORY_MASKED_COMPARE_H
+
+#include <stdint.h>
+
+#include "quorlin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint32_t(QUORLIN_STDCALL *MaskedCompareRoutine)(const void *first, const void *second,
+                                                        uint32_t length, const uint32_t *mask);
+
+/* A run of whole selected words is compared 64 bytes a step natively, in
+ * 32-bit words in the DLL; every other word bit by bit. */
+uint32_t QUORLIN_STDCALL MaskedCompareScalar(const void *first, const void *second, uint32_t length,
+                                             const uint32_t *mask);
+/* Native build only: runs of whole selected words 128 bytes a step in
+ * 256-bit registers, the test of the mask for all four words in one. */
+uint32_t QUORLIN_STDCALL MaskedCompareAvx2(const void *first, const void *second, uint32_t length,
+                                           const uint32_t *mask);
+/* Native build only: every pair of mask words, whatever its bits, is the
+ * byte mask of two 64-byte loads and their compare, so an unselected byte is
+ * never loaded. */
+uint32_t QUORLIN_STDCALL MaskedCompareAvx512(const void *first, const void *second, uint32_t length,
+                                             const uint32_t *mask);
+
+/* A row of Function08's candidates, as the dispatch table's are listed. */
+typedef struct MaskedCompareCandidate {
+  uint8_t variant; /* enum Variant */
+  uint16_t needs;  /* enum Needs, or-ed */
+  const char *name;
+  MaskedCompareRoutine routine;
+} MaskedCompareCandidate;
+
+/* Simplest first. The DLL's list holds the scalar routine alone. */
+extern const MaskedCompareCandidate MaskedCompareCandidates[];
+extern const uint32_t MaskedCompareCandidateCount;
+
+/* The row Function08 calls. */
+const MaskedCompareCandidate *MaskedCompareChoice(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
