@@ -86,12 +86,12 @@ uint32_t QUORLIN_STDCALL MaskedCompareScalar(const void *first, const void *seco
 
 #if QUORLIN_NATIVE_CANDIDATES
 
-constexpr MaskedCompareCandidate MaskedCompareCandidates[] = {
+const MaskedCompareCandidate MaskedCompareCandidates[] = {
     {kVariantScalar, kNeedsNothing, "MaskedCompareScalar", MaskedCompareScalar},
     {kVariantAvx2, kNeedsAvx2, "MaskedCompareAvx2", MaskedCompareAvx2},
     {kVariantAvx512, kNeedsAvx512, "MaskedCompareAvx512", MaskedCompareAvx512},
 };
-constexpr uint32_t MaskedCompareCandidateCount =
+const uint32_t MaskedCompareCandidateCount =
     sizeof MaskedCompareCandidates / sizeof MaskedCompareCandidates[0];
 
 }  // extern "C"
@@ -124,10 +124,10 @@ uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second, uint3
 
 #else
 
-constexpr MaskedCompareCandidate MaskedCompareCandidates[] = {
+const MaskedCompareCandidate MaskedCompareCandidates[] = {
     {kVariantScalar, kNeedsNothing, "MaskedCompareScalar", MaskedCompareScalar},
 };
-constexpr uint32_t MaskedCompareCandidateCount = 1;
+const uint32_t MaskedCompareCandidateCount = 1;
 
 const MaskedCompareCandidate *MaskedCompareChoice(void) { return &MaskedCompareCandidates[0]; }
 

@@ -61,6 +61,8 @@ inline uint32_t CompareRun(const uint8_t *a, const uint8_t *b, const uint32_t *m
 
 extern "C" uint32_t QUORLIN_STDCALL MaskedCompareAvx2(const void *first, const void *second,
                                                       uint32_t length, const uint32_t *mask) {
+  // Without a whole word there is nothing for 256-bit registers to do.
+  if (length < 32) return MaskedCompareScalar(first, second, length, mask);
   const uint8_t *a = static_cast<const uint8_t *>(first);
   const uint8_t *b = static_cast<const uint8_t *>(second);
   const uint32_t whole = length & ~31u;  // the bytes of whole mask words
