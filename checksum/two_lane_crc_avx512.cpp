@@ -8,8 +8,9 @@
 // first bytes of its pairs into one 64-bit half and the second bytes into
 // the other, and two qword permutations across both registers gather the
 // first halves and the second halves in message order; their XOR is the
-// message. The 256-bit routine needs eight operations for the same 64
-// message bytes, and twice the multiplications.
+// message. The 256-bit routine spends ten shuffles on the same 64 message
+// bytes, and twice the multiplications.
+//
 // GCC 12's AVX-512 headers start some intrinsics from an undefined register,
 // which its uninitialised-value warnings report at the header's line.
 #if !defined(__clang__)

@@ -25,13 +25,13 @@ typedef uint32_t(QUORLIN_STDCALL *MaskedCompareRoutine)(const void *first, const
  * 32-bit words in the DLL; every other word bit by bit. */
 uint32_t QUORLIN_STDCALL MaskedCompareScalar(const void *first, const void *second, uint32_t length,
                                              const uint32_t *mask);
-/* Native build only: runs of whole selected words 128 bytes a step in
- * 256-bit registers, the test of the mask for all four words in one. */
+/* Native build only: runs of whole selected words 256 bytes a step in
+ * 256-bit registers, the test of the mask for all eight words in one. */
 uint32_t QUORLIN_STDCALL MaskedCompareAvx2(const void *first, const void *second, uint32_t length,
                                            const uint32_t *mask);
 /* Native build only: every pair of mask words, whatever its bits, is the
  * byte mask of two 64-byte loads and their compare, so an unselected byte is
- * never loaded. */
+ * never loaded; runs of whole words 256 bytes a step with plain loads. */
 uint32_t QUORLIN_STDCALL MaskedCompareAvx512(const void *first, const void *second, uint32_t length,
                                              const uint32_t *mask);
 

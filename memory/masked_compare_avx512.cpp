@@ -1,8 +1,11 @@
 // The masked compare with AVX-512: each pair of mask words is the byte mask
 // of two 64-byte loads, one from each block, and of their compare. A load
 // reads only the bytes its mask selects, the others coming out as zero in
-// both, so every mask word, whole, empty or mixed, costs the same: one pass
-// with one branch for every 128 bytes, and no bit-by-bit walk.
+// both, so every mask word, whole, empty or mixed, costs the same, with no
+// bit-by-bit walk: 128 bytes and one branch a step. Runs of whole words go
+// 256 bytes a step with plain loads, one test of the eight mask words and
+// one of the outcome: on the processor measured here the masked loop ran at
+// half to three-quarters of memcmp's pace, the plain one at its pace.
 #if !defined(__clang__)
 // GCC 12's AVX-512 headers start some intrinsics from an undefined register,
 // which its uninitialised-value warnings report at the header's line.
