@@ -22,7 +22,6 @@ namespace {
 
 using quorlin_masked::AnySelected;
 using quorlin_masked::kAllSet;
-using quorlin_masked::LastWordBits;
 using quorlin_masked::LoadMaskPair;
 using quorlin_masked::LoadMaskWord;
 using quorlin_masked::SelectedEqual;
@@ -71,7 +70,11 @@ inline uint32_t MaskedCompare(const void *first, const void *second, uint32_t le
     at = CompareRun(a, b, mask, at, whole);
     if (at == 0) return 0;
   }
-  if (length % 32 != 0 && !SelectedEqual(a, b, whole, LastWordBits(mask, length))) return 0;
+  if (length % 32 != 0) {
+    // The last word's bits at or beyond length select nothing.
+    const uint32_t bits = LoadMaskWord(mask, whole / 32) & ((1u << (length % 32)) - 1);
+    if (!SelectedEqual(a, b, whole, bits)) return 0;
+  }
   return AnySelected(mask, length);
 }
 
@@ -79,12 +82,12 @@ inline uint32_t MaskedCompare(const void *first, const void *second, uint32_t le
 
 extern "C" {
 
+#if QUORLIN_NATIVE_CANDIDATES
+
 uint32_t QUORLIN_STDCALL MaskedCompareScalar(const void *first, const void *second, uint32_t length,
                                              const uint32_t *mask) {
   return MaskedCompare(first, second, length, mask);
 }
-
-#if QUORLIN_NATIVE_CANDIDATES
 
 const MaskedCompareCandidate MaskedCompareCandidates[] = {
     {kVariantScalar, kNeedsNothing, "MaskedCompareScalar", MaskedCompareScalar},
@@ -124,18 +127,19 @@ uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second, uint3
 
 #else
 
-const MaskedCompareCandidate MaskedCompareCandidates[] = {
-    {kVariantScalar, kNeedsNothing, "MaskedCompareScalar", MaskedCompareScalar},
-};
-const uint32_t MaskedCompareCandidateCount = 1;
-
-const MaskedCompareCandidate *MaskedCompareChoice(void) { return &MaskedCompareCandidates[0]; }
-
-// The DLL's export is the routine itself, reached through no pointer.
+// The DLL's export is the scalar routine itself, reached through no pointer,
+// and the one body the routine has there.
 uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second, uint32_t length,
                                     const uint32_t *mask) {
   return MaskedCompare(first, second, length, mask);
 }
+
+const MaskedCompareCandidate MaskedCompareCandidates[] = {
+    {kVariantScalar, kNeedsNothing, "Function08", Function08},
+};
+const uint32_t MaskedCompareCandidateCount = 1;
+
+const MaskedCompareCandidate *MaskedCompareChoice(void) { return &MaskedCompareCandidates[0]; }
 
 #endif
 

@@ -21,19 +21,22 @@ extern "C" {
 typedef uint32_t(QUORLIN_STDCALL *MaskedCompareRoutine)(const void *first, const void *second,
                                                         uint32_t length, const uint32_t *mask);
 
-/* A run of whole selected words is compared 64 bytes a step natively, in
- * 32-bit words in the DLL; every other word bit by bit. */
+#if !defined(_WIN32)
+/* Function08's candidates, the native build's alone (the DLL has its
+ * Function08). A run of whole selected words is compared 64 bytes a step
+ * with SSE2, every other word bit by bit. */
 uint32_t QUORLIN_STDCALL MaskedCompareScalar(const void *first, const void *second, uint32_t length,
                                              const uint32_t *mask);
-/* Native build only: runs of whole selected words 256 bytes a step in
- * 256-bit registers, the test of the mask for all eight words in one. */
+/* Runs of whole selected words 256 bytes a step in 256-bit registers, the
+ * test of the mask for all eight words in one. */
 uint32_t QUORLIN_STDCALL MaskedCompareAvx2(const void *first, const void *second, uint32_t length,
                                            const uint32_t *mask);
-/* Native build only: every pair of mask words, whatever its bits, is the
- * byte mask of two 64-byte loads and their compare, so an unselected byte is
- * never loaded; runs of whole words 256 bytes a step with plain loads. */
+/* Every pair of mask words, whatever its bits, is the byte mask of two
+ * 64-byte loads and their compare, so an unselected byte is never loaded;
+ * runs of whole words 256 bytes a step with plain loads. */
 uint32_t QUORLIN_STDCALL MaskedCompareAvx512(const void *first, const void *second, uint32_t length,
                                              const uint32_t *mask);
+#endif
 
 /* A row of Function08's candidates, as the dispatch table's are listed. */
 typedef struct MaskedCompareCandidate {
@@ -43,7 +46,7 @@ typedef struct MaskedCompareCandidate {
   MaskedCompareRoutine routine;
 } MaskedCompareCandidate;
 
-/* Simplest first. The DLL's list holds the scalar routine alone. */
+/* Simplest first. The DLL's list holds its Function08 alone. */
 extern const MaskedCompareCandidate MaskedCompareCandidates[];
 extern const uint32_t MaskedCompareCandidateCount;
 

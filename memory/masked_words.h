@@ -77,13 +77,13 @@ inline uint32_t LastWordBits(const uint32_t *mask, uint32_t length) {
 // Whether any position below length is selected. Asked only once every
 // selected byte has compared equal, so the scan over the blocks carries no
 // tally of its own; usually the first mask word answers.
-inline uint32_t AnySelected(const uint32_t *mask, uint32_t length) {
+[[maybe_unused]] uint32_t AnySelected(const uint32_t *mask, uint32_t length) {
   const uint32_t whole_words = length / 32;
   for (uint32_t word = 0; word < whole_words; ++word) {
     if (LoadMaskWord(mask, word) != 0) return 1;
   }
   if (length % 32 == 0) return 0;
-  return LastWordBits(mask, length) != 0;
+  return (LoadMaskWord(mask, whole_words) & ((1u << (length % 32)) - 1)) != 0;
 }
 
 }  // namespace
