@@ -2,6 +2,7 @@
 
 #include "checksum/crc.h"
 #include "frame/dispatch.h"
+#include "memory/masked_compare.h"
 
 namespace {
 
@@ -283,6 +284,12 @@ void AttachProcess(void) {
                                  WorkArea,
                                  0};
   RunAttach(&context);
+#if !(defined(_WIN32) && defined(__i386__))
+  // Function08 holds no slot; it takes the widest masked compare that the
+  // features the slots were chosen for run.
+  const CpuFeatures features = ReadCpuFeatures();
+  ChooseMaskedCompare(&features);
+#endif
 }
 
 }  // extern "C"

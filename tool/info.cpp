@@ -7,6 +7,7 @@
 
 #include "frame/disabled_features.h"
 #include "frame/introspect.h"
+#include "memory/masked_compare.h"
 #include "quorlin.h"
 #include "tool/commands.h"
 
@@ -150,6 +151,10 @@ int RunInfo(const Args &args) {
     std::printf("  %2d  %-24s %s%s\n", slot, SlotName(slot).c_str(), held->name,
                 held->variant == kVariantScalar ? " (default)" : "");
   }
+  // Function08 holds no slot: it calls the widest masked compare that runs.
+  const MaskedCompareCandidate *masked = MaskedCompareChoice();
+  std::printf("Function08 masked compare (no slot, the widest that runs): %s%s\n", masked->name,
+              masked->variant == kVariantScalar ? " (default)" : "");
   return 0;
 }
 

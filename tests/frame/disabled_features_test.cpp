@@ -75,8 +75,9 @@ TEST(DisabledFeatures, EachListTakesWhatItNamesAndWhatExistsOnlyThroughIt) {
 #else
 TEST(DisabledFeatures, NoListTakesAnythingWhereNothingIsOptional) {
   for (const char *list : {"", "avx2", "mmx,pmull", "none"}) {
-    CpuFeatures f = {};
+    CpuFeatures f = Everything();
     DisableNamedFeatures(&f, list);
+    EXPECT_TRUE(Missing(f).empty()) << list;
     EXPECT_EQ(FindFeatureName(list, static_cast<uint32_t>(std::string(list).size())), -1) << list;
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/disabled_features.h"
+#include "memory/masked_compare.h"
 #include "tests/support/cpu.h"
 #include "tests/tool/run_tool.h"
 
@@ -193,8 +194,27 @@ TEST_F(Info, DisabledFeaturesKeepTheirCandidatesOutOfEverySlot) {
       << r.out;
   EXPECT_NE(r.out.find("\n  not a feature name, ignored: 'bogus'\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
+  // Function08's own choice keeps them out as well.
+  EXPECT_EQ(Line(r.out, "Function08 "),
+            "Function08 masked compare (no slot, the widest that runs): MaskedCompareScalar "
+            "(default)")
+      << r.out;
 }
 #endif
+
+// Function08 names the widest masked compare this processor runs.
+TEST_F(Info, NamesFunction08sMaskedCompare) {
+  const ToolResult r = Run({"info"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> t = Tokens(Line(r.out, "Function08 "));
+  ASSERT_GE(t.size(), 2u) << r.out;
+  const std::string held = t.back() == "(default)" ? t[t.size() - 2] : t.back();
+  std::string widest;
+  for (uint32_t i = 0; i < MaskedCompareCandidateCount; ++i) {
+    if (CpuCanRun(MaskedCompareCandidates[i].needs)) widest = MaskedCompareCandidates[i].name;
+  }
+  EXPECT_EQ(held, widest) << r.out;
+}
 
 // Every name info prints is one the variable knows, and naming them all
 // takes every feature the processor has.
@@ -203,7 +223,8 @@ TEST_F(Info, EveryFeatureNameItPrintsIsOneTheVariableTakes) {
   ASSERT_EQ(plain.status, 0) << plain.err;
   std::string all, expected;
   for (const std::string &t : Tokens(plain.out.substr(0, plain.out.find('\n')))) {
-    if (t == "processor:") continue;
+    // The features, each +name or -name; a family without any says so in words.
+    if (t[0] != '+' && t[0] != '-') continue;
     all += (all.empty() ? "" : ",") + t.substr(1);
   }
   for (const std::string &name : PresentFeatures(plain.out)) expected += " " + name;
@@ -211,8 +232,8 @@ TEST_F(Info, EveryFeatureNameItPrintsIsOneTheVariableTakes) {
   const ToolResult r = Run({"info"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("not a feature name"), std::string::npos) << r.out;
-  EXPECT_EQ(Line(r.out, "QUORLIN_DISABLE="),
-            "QUORLIN_DISABLE=" + all + ": treated as absent:" + expected);
+  EXPECT_EQ(Line(r.out, "QUORLIN_DISABLE="), "QUORLIN_DISABLE=" + all + ": treated as absent:" +
+                                                 (expected.empty() ? " nothing" : expected));
   // Nothing left to choose from: every slot keeps its default.
   for (const std::string &slot : Section(r.out, "slots:")) {
     EXPECT_EQ(Tokens(slot).back(), "(default)") << slot;
