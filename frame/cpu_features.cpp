@@ -40,6 +40,9 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
     f.vpclmulqdq = f.ymm_state && Bit(leaf7.ecx, 10);
     f.avx512 = f.zmm_state && Bit(leaf7.ebx, 16) && Bit(leaf7.ebx, 30);
     f.ifma = f.zmm_state && Bit(leaf7.ebx, 16) && Bit(leaf7.ebx, 21);
+    // The byte permutes and compress come with F and BW on every processor
+    // that has them, as does POPCNT; each is tested all the same.
+    f.vbmi = f.avx512 && Bit(leaf7.ecx, 1) && Bit(leaf7.ecx, 6) && Bit(leaf1.ecx, 23);
   }
   if (platform->cpuid(0x80000000u, 0).eax > 0x80000000u) {
     f.extended_leaf = 1;
@@ -62,5 +65,6 @@ extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint16_t needs) {
   if ((needs & kNeedsVclmul) && !f->vpclmulqdq) return 0;
   if ((needs & kNeedsAvx512) && !f->avx512) return 0;
   if ((needs & kNeedsIfma) && !f->ifma) return 0;
+  if ((needs & kNeedsVbmi) && !f->vbmi) return 0;
   return 1;
 }

@@ -43,7 +43,8 @@ void PrintFeatures(const CpuFeatures &f) {
                      {"vpclmulqdq", f.vpclmulqdq},
                      {"zmm-state", f.zmm_state},
                      {"avx512", f.avx512},
-                     {"avx512ifma", f.ifma}};
+                     {"avx512ifma", f.ifma},
+                     {"avx512vbmi2", f.vbmi}};
   std::printf("processor:");
   for (const Flag &flag : flags) std::printf(" %s%s", flag.present ? "+" : "-", flag.name);
   std::printf("\n");
