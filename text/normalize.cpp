@@ -69,9 +69,10 @@ inline bool LineFeed(Walk &w) {
   return true;
 }
 
-// n characters in a row from chars, which has kClassifyBlock bytes readable
-// past any of them; a long line goes on in the next one. False when a
-// character finds the 499th line full, which ends the walk without it.
+// n characters in a row from chars, which has Block bytes readable past any
+// of them (n is at most Block); a long line goes on in the next one. False
+// when a character finds the 499th line full, which ends the walk without it.
+template <uint32_t Block>
 bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
   while (n != 0) {
     if (w.line_chars == kMostLineChars) {
@@ -83,13 +84,19 @@ bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
 #if defined(__x86_64__)
     // Where the output has room, a whole block: the bytes past take are
     // written over by the characters that follow, or cleared at the end.
-    if (w.capacity - w.total >= kClassifyBlock) {
+    if (w.capacity - w.total >= Block) {
       CopyShort(w.output + w.total, chars, kClassifyBlock);
+      if (Block > kClassifyBlock && take > kClassifyBlock) {
+        CopyShort(w.output + w.total + kClassifyBlock, chars + kClassifyBlock, kClassifyBlock);
+      }
+    } else if (take > kClassifyBlock) {
+      CopyShort(w.output + w.total, chars, kClassifyBlock);
+      CopyShort(w.output + w.total + kClassifyBlock, chars + kClassifyBlock, take - kClassifyBlock);
     } else {
       CopyShort(w.output + w.total, chars, take);
     }
 #else
-    CopyShort(w.output + w.total, chars, take);
+    CopyShort(w.output + w.total, chars, take);  // Block is kClassifyBlock here
 #endif
     w.line_chars += take;
     w.total += take;
@@ -100,30 +107,42 @@ bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
 }
 
 // One sorted block: its characters, with the line feeds where they fell.
-bool Feed(Walk &w, const uint8_t *chars, uint32_t count, uint32_t breaks) {
+template <uint32_t Block, typename Breaks>
+bool Feed(Walk &w, const uint8_t *chars, uint32_t count, Breaks breaks) {
   uint32_t from = 0;
   while (breaks != 0) {
-    const auto at = static_cast<uint32_t>(__builtin_ctz(breaks));
+    const auto at =
+        static_cast<uint32_t>(sizeof breaks == 8 ? __builtin_ctzll(breaks)
+                                                 : __builtin_ctz(static_cast<uint32_t>(breaks)));
     breaks &= breaks - 1;
-    if (!Append(w, chars + from, at - from) || !LineFeed(w)) return false;
+    if (!Append<Block>(w, chars + from, at - from) || !LineFeed(w)) return false;
     from = at;
   }
-  return Append(w, chars + from, count - from);
+  return Append<Block>(w, chars + from, count - from);
 }
 
 // Fills the joined output and the line starts from the decoded text, and
 // stops once the 499th line is complete; then each line that got characters
 // is copied from the output into its buffer, with its length.
 void SplitLines(Walk &w, uint8_t **lines, const uint8_t *text, uint32_t length,
-                ClassifyRoutine classify) {
+                ClassifyRoutine classify, ClassifyWideRoutine classify_wide) {
   w.line_starts[0] = 1;
-  uint8_t chars[2 * kClassifyBlock] = {};
-  for (uint32_t i = 0; i < length; i += kClassifyBlock) {
+  uint8_t chars[2 * kClassifyWide] = {};
+  bool going = true;
+  uint32_t i = 0;
+  if (classify_wide != nullptr) {
+    for (; going && length - i >= kClassifyWide; i += kClassifyWide) {
+      uint64_t breaks;
+      const uint32_t count = classify_wide(text + i, chars, &breaks);
+      going = Feed<kClassifyWide>(w, chars, count, breaks);
+    }
+  }
+  for (; going && i < length; i += kClassifyBlock) {
     uint32_t breaks;
     const uint32_t count = length - i >= kClassifyBlock
                                ? classify(text + i, chars, &breaks)
                                : ClassifyBytes(text + i, length - i, chars, &breaks);
-    if (!Feed(w, chars, count, breaks)) break;
+    going = Feed<kClassifyBlock>(w, chars, count, breaks);
   }
   const uint32_t rest = w.capacity - w.total;
   ZeroWordsThenBytes(w.output + w.total, rest < kClassifyBlock ? rest : uint32_t{kClassifyBlock});
@@ -245,7 +264,7 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
 
   for (uint32_t j = 0; j < kLineBuffers; ++j) ClearFirstFour(lines[j]);
   Walk w = {output, capacity, line_starts, 0, 0, 0};
-  SplitLines(w, lines, work, text.length, pieces->classify_block);
+  SplitLines(w, lines, work, text.length, pieces->classify_block, pieces->classify_wide);
 
   // A line feed that began a line no character followed leaves that line
   // undelivered; the single line of a text with no character stays.
@@ -272,7 +291,8 @@ extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) {
 }
 
 namespace {
-const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar};
+const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar,
+                                       nullptr};
 }  // namespace
 
 extern "C" uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,

@@ -20,6 +20,7 @@ enum {
   kMostLines = 499,     /* lines delivered at most; the 500th buffer only gets length 0 */
   kMostLineChars = 255, /* characters a line holds at most */
   kClassifyBlock = 32,  /* bytes a ClassifyRoutine sorts at once */
+  kClassifyWide = 64,   /* bytes a ClassifyWideRoutine sorts at once */
 };
 
 uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,
@@ -36,6 +37,10 @@ uint32_t QUORLIN_STDCALL NormalizeSse2(uint8_t *output, const uint8_t *input, ui
 uint32_t QUORLIN_STDCALL NormalizeAvx2(uint8_t *output, const uint8_t *input, uint32_t *line_starts,
                                        uint8_t **lines, uint32_t *line_count, uint32_t *total,
                                        uint32_t input_length, uint32_t capacity);
+uint32_t QUORLIN_STDCALL NormalizeAvx512(uint8_t *output, const uint8_t *input,
+                                         uint32_t *line_starts, uint8_t **lines,
+                                         uint32_t *line_count, uint32_t *total,
+                                         uint32_t input_length, uint32_t capacity);
 #endif
 
 /* What the variants share. */
@@ -57,10 +62,16 @@ typedef uint32_t (*ClassifyRoutine)(const uint8_t *p, uint8_t *chars, uint32_t *
 uint32_t ClassifyBytes(const uint8_t *p, uint32_t n, uint8_t *chars, uint32_t *breaks);
 uint32_t ClassifyBlockScalar(const uint8_t *p, uint8_t *chars, uint32_t *breaks);
 
+/* The same for kClassifyWide bytes, the line feeds in 64 bits. */
+typedef uint32_t (*ClassifyWideRoutine)(const uint8_t *p, uint8_t *chars, uint64_t *breaks);
+
 typedef struct NormalizePieces {
   ZeroOutput zero_output;
   CopyToPercentRoutine copy_to_percent;
   ClassifyRoutine classify_block;
+  /* Where not null, sorts the text kClassifyWide bytes a step, and
+   * classify_block what is left. */
+  ClassifyWideRoutine classify_wide;
 } NormalizePieces;
 
 /* The whole normaliser, built from a variant's pieces. */
