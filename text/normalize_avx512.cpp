@@ -28,25 +28,31 @@ inline __mmask64 BytesBelow(uint32_t n) {
 }
 
 // The bytes before the first "%" of the n at source go to destination (a
-// separate area below it, or source itself, when nothing is copied). Whole
-// blocks are loaded before they are stored, so a destination below the
-// source may overlap it; the last, shorter block is a masked load and store
-// of exactly the bytes left.
+// separate area below it, or source itself, when nothing is copied). Each
+// block is loaded before it is stored, so a destination below the source may
+// overlap it; the last, shorter block is a masked load of exactly the bytes
+// left, and a block is stored only up to its first "%".
 uint32_t CopyToPercentAvx512(const uint8_t *source, uint8_t *destination, uint32_t n) {
   const __m512i percent = _mm512_set1_epi8('%');
   const bool copy = destination != source;
-  for (uint32_t i = 0; i < n; i += 64) {
-    const __mmask64 bytes = BytesBelow(n - i);
-    const __m512i v = _mm512_maskz_loadu_epi8(bytes, source + i);
-    const __mmask64 hits = _mm512_mask_cmpeq_epi8_mask(bytes, v, percent);
+  uint32_t i = 0;
+  for (; n - i >= 64; i += 64) {
+    const __m512i v = _mm512_loadu_si512(source + i);
+    const __mmask64 hits = _mm512_cmpeq_epi8_mask(v, percent);
     if (hits != 0) {
       const auto at = static_cast<uint32_t>(__builtin_ctzll(hits));
       if (copy) _mm512_mask_storeu_epi8(destination + i, (hits - 1) & ~hits, v);
       return i + at;
     }
-    if (copy) _mm512_mask_storeu_epi8(destination + i, bytes, v);
+    if (copy) _mm512_storeu_si512(destination + i, v);
   }
-  return n;
+  if (i == n) return n;
+  const __mmask64 bytes = (__mmask64{1} << (n - i)) - 1;
+  const __m512i v = _mm512_maskz_loadu_epi8(bytes, source + i);
+  const __mmask64 hits = _mm512_mask_cmpeq_epi8_mask(bytes, v, percent);
+  const __mmask64 before = (hits - 1) & ~hits & bytes;  // all the bytes left when no "%"
+  if (copy) _mm512_mask_storeu_epi8(destination + i, before, v);
+  return i + static_cast<uint32_t>(__builtin_popcountll(before));
 }
 
 uint32_t ClassifyWideAvx512(const uint8_t *p, uint8_t *chars, uint64_t *breaks) {
