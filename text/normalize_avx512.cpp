@@ -23,10 +23,6 @@ alignas(64) const uint8_t kTreatment[128] = {
     0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x7B, 0x7C, 0x7D, 0x7E, 0x00,
 };
 
-inline __mmask64 BytesBelow(uint32_t n) {
-  return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
-}
-
 // The bytes before the first "%" of the n at source go to destination (a
 // separate area below it, or source itself, when nothing is copied). Each
 // block is loaded before it is stored, so a destination below the source may
