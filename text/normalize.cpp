@@ -4,6 +4,7 @@
 
 #include "tandrel.h"
 #include "text/copy.h"
+#include "text/walk.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -35,124 +36,26 @@ const uint8_t kTreatment[256] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
 
-// A line buffer points at its text; the 32-bit length lies in the four bytes
-// before it. The host gives no alignment, so both go through byte copies.
-inline void SetLength(uint8_t *text, uint32_t length) {
-  __builtin_memcpy(text - 4, &length, sizeof length);
-}
+using quorlin_walk::Walk;
 
-inline void ClearFirstFour(uint8_t *text) { __builtin_memset(text, 0, 4); }
-
-// Where the walk is: the host's buffers and the line being filled. The walk
-// writes the joined output and the line starts; the lines are copied out of
-// the output once it is done.
-struct Walk {
-  uint8_t *output;
-  uint32_t capacity;
-  uint32_t *line_starts;
-  uint32_t last_line;   // index of the line being filled
-  uint32_t line_chars;  // characters it holds
-  uint32_t total;       // characters in the joined output
-};
-
-inline void StartLine(Walk &w) {
-  ++w.last_line;
-  w.line_chars = 0;
-  w.line_starts[w.last_line] = w.total + 1;
-}
-
-// A line feed; false when it completes the 499th line and so ends the walk.
-inline bool LineFeed(Walk &w) {
-  if (w.line_chars == 0) return true;  // no empty lines from leading or repeated feeds
-  if (w.last_line == kMostLines - 1) return false;
-  StartLine(w);
-  return true;
-}
-
-// n characters in a row from chars, which has Block bytes readable past any
-// of them (n is at most Block); a long line goes on in the next one. False
-// when a character finds the 499th line full, which ends the walk without it.
-template <uint32_t Block>
-bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
-  while (n != 0) {
-    if (w.line_chars == kMostLineChars) {
-      if (w.last_line == kMostLines - 1) return false;
-      StartLine(w);
-    }
-    uint32_t take = kMostLineChars - w.line_chars;
-    if (take > n) take = n;
-#if defined(__x86_64__)
-    // Where the output has room, a whole block: the bytes past take are
-    // written over by the characters that follow, or cleared at the end.
-    if (w.capacity - w.total >= Block) {
-      CopyShort(w.output + w.total, chars, kClassifyBlock);
-      if (Block > kClassifyBlock && take > kClassifyBlock) {
-        CopyShort(w.output + w.total + kClassifyBlock, chars + kClassifyBlock, kClassifyBlock);
-      }
-    } else if (take > kClassifyBlock) {
-      CopyShort(w.output + w.total, chars, kClassifyBlock);
-      CopyShort(w.output + w.total + kClassifyBlock, chars + kClassifyBlock, take - kClassifyBlock);
-    } else {
-      CopyShort(w.output + w.total, chars, take);
-    }
-#else
-    CopyShort(w.output + w.total, chars, take);  // Block is kClassifyBlock here
-#endif
-    w.line_chars += take;
-    w.total += take;
-    chars += take;
-    n -= take;
-  }
-  return true;
-}
-
-// One sorted block: its characters, with the line feeds where they fell.
-template <uint32_t Block, typename Breaks>
-bool Feed(Walk &w, const uint8_t *chars, uint32_t count, Breaks breaks) {
-  uint32_t from = 0;
-  while (breaks != 0) {
-    const auto at =
-        static_cast<uint32_t>(sizeof breaks == 8 ? __builtin_ctzll(breaks)
-                                                 : __builtin_ctz(static_cast<uint32_t>(breaks)));
-    breaks &= breaks - 1;
-    if (!Append<Block>(w, chars + from, at - from) || !LineFeed(w)) return false;
-    from = at;
-  }
-  return Append<Block>(w, chars + from, count - from);
-}
-
-// Fills the joined output and the line starts from the decoded text, and
-// stops once the 499th line is complete; then each line that got characters
-// is copied from the output into its buffer, with its length.
+// Fills the joined output and the line starts from the decoded text, a
+// block at a time, and stops once the 499th line is complete; then the lines
+// are copied out.
 void SplitLines(Walk &w, uint8_t **lines, const uint8_t *text, uint32_t length,
-                ClassifyRoutine classify, ClassifyWideRoutine classify_wide) {
+                ClassifyRoutine classify) {
   w.line_starts[0] = 1;
-  uint8_t chars[2 * kClassifyWide] = {};
-  bool going = true;
-  uint32_t i = 0;
-  if (classify_wide != nullptr) {
-    for (; going && length - i >= kClassifyWide; i += kClassifyWide) {
-      uint64_t breaks;
-      const uint32_t count = classify_wide(text + i, chars, &breaks);
-      going = Feed<kClassifyWide>(w, chars, count, breaks);
-    }
-  }
-  for (; going && i < length; i += kClassifyBlock) {
+  uint8_t chars[2 * kClassifyBlock] = {};
+  for (uint32_t i = 0; i < length; i += kClassifyBlock) {
     uint32_t breaks;
     const uint32_t count = length - i >= kClassifyBlock
                                ? classify(text + i, chars, &breaks)
                                : ClassifyBytes(text + i, length - i, chars, &breaks);
-    going = Feed<kClassifyBlock>(w, chars, count, breaks);
+    auto copy = [](uint8_t *out, const uint8_t *from, uint32_t n, uint32_t room) {
+      quorlin_walk::CopyCharacters(out, from, n, room);
+    };
+    if (!quorlin_walk::Feed(w, chars, count, breaks, copy)) break;
   }
-  const uint32_t rest = w.capacity - w.total;
-  ZeroWordsThenBytes(w.output + w.total, rest < kClassifyBlock ? rest : uint32_t{kClassifyBlock});
-  for (uint32_t j = 0; j <= w.last_line; ++j) {
-    const uint32_t from = w.line_starts[j] - 1;
-    const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
-    if (to == from) continue;  // the line a last line feed began, undelivered
-    CopyDown(lines[j], w.output + from, to - from);
-    SetLength(lines[j], to - from);
-  }
+  quorlin_walk::FinishLines(w, lines, kClassifyBlock);
 }
 
 #if defined(__x86_64__)
@@ -262,9 +165,13 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
     last ^= 1;
   }
 
-  for (uint32_t j = 0; j < kLineBuffers; ++j) ClearFirstFour(lines[j]);
+  for (uint32_t j = 0; j < kLineBuffers; ++j) quorlin_walk::ClearFirstFour(lines[j]);
   Walk w = {output, capacity, line_starts, 0, 0, 0};
-  SplitLines(w, lines, work, text.length, pieces->classify_block, pieces->classify_wide);
+  if (pieces->split_lines != nullptr) {
+    pieces->split_lines(&w, lines, work, text.length);
+  } else {
+    SplitLines(w, lines, work, text.length, pieces->classify_block);
+  }
 
   // A line feed that began a line no character followed leaves that line
   // undelivered; the single line of a text with no character stays.
@@ -273,11 +180,12 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   *line_count = count;
   *total = w.total;
   for (uint32_t j = count; j < kLineBuffers; ++j) {
-    SetLength(lines[j], 0);
+    quorlin_walk::SetLength(lines[j], 0);
     line_starts[j] = 0;
   }
   line_starts[count] = w.total;
-  if (w.total == 0) SetLength(lines[0], 0);  // so every line without characters reads 0
+  if (w.total == 0)
+    quorlin_walk::SetLength(lines[0], 0);  // so every line without characters reads 0
 
   return FreeMemory(0, block);
 }

@@ -20,7 +20,6 @@ enum {
   kMostLines = 499,     /* lines delivered at most; the 500th buffer only gets length 0 */
   kMostLineChars = 255, /* characters a line holds at most */
   kClassifyBlock = 32,  /* bytes a ClassifyRoutine sorts at once */
-  kClassifyWide = 64,   /* bytes a ClassifyWideRoutine sorts at once */
 };
 
 uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,
@@ -62,16 +61,21 @@ typedef uint32_t (*ClassifyRoutine)(const uint8_t *p, uint8_t *chars, uint32_t *
 uint32_t ClassifyBytes(const uint8_t *p, uint32_t n, uint8_t *chars, uint32_t *breaks);
 uint32_t ClassifyBlockScalar(const uint8_t *p, uint8_t *chars, uint32_t *breaks);
 
-/* The same for kClassifyWide bytes, the line feeds in 64 bits. */
-typedef uint32_t (*ClassifyWideRoutine)(const uint8_t *p, uint8_t *chars, uint64_t *breaks);
+/* Where the walk is (text/walk.h). */
+typedef struct NormalizeWalk NormalizeWalk;
+
+/* The whole walk over the length decoded bytes at text: the joined output,
+ * the line starts and the lines, as text/walk.h builds it. */
+typedef void (*SplitLinesRoutine)(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
+                                  uint32_t length);
 
 typedef struct NormalizePieces {
   ZeroOutput zero_output;
   CopyToPercentRoutine copy_to_percent;
   ClassifyRoutine classify_block;
-  /* Where not null, sorts the text kClassifyWide bytes a step, and
-   * classify_block what is left. */
-  ClassifyWideRoutine classify_wide;
+  /* Where not null, the walk of a variant's own, in place of the shared walk
+   * over classify_block. */
+  SplitLinesRoutine split_lines;
 } NormalizePieces;
 
 /* The whole normaliser, built from a variant's pieces. */

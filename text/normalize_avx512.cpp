@@ -6,6 +6,7 @@
 
 #include "text/normalize.h"
 #include "text/percent_decode.h"
+#include "text/walk.h"
 
 namespace {
 
@@ -51,16 +52,17 @@ uint32_t CopyToPercentAvx512(const uint8_t *source, uint8_t *destination, uint32
   return i + static_cast<uint32_t>(__builtin_popcountll(before));
 }
 
-uint32_t ClassifyWideAvx512(const uint8_t *p, uint8_t *chars, uint64_t *breaks) {
-  const __m512i v = _mm512_loadu_si512(p);
+// The bytes of v that `bytes` selects, sorted: the kept characters, lower
+// case made upper, go to chars in their order and their number is returned;
+// bit j of *breaks is set when a line feed comes after the first j of them.
+inline uint32_t Sort(__m512i v, __mmask64 bytes, uint8_t *chars, uint64_t *breaks) {
   const __m512i low = _mm512_load_si512(kTreatment), high = _mm512_load_si512(kTreatment + 64);
   // Indexed by each byte's low seven bits; the high bit is tested apart.
   const __m512i treated = _mm512_permutex2var_epi8(low, v, high);
-  const __mmask64 ascii = ~_mm512_movepi8_mask(v);
+  const __mmask64 ascii = ~_mm512_movepi8_mask(v) & bytes;
   const __mmask64 kept = _mm512_mask_cmpgt_epu8_mask(ascii, treated, _mm512_set1_epi8(0x0A));
-  const __mmask64 feeds = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
+  const __mmask64 feeds = _mm512_mask_cmpeq_epi8_mask(bytes, v, _mm512_set1_epi8('\n'));
   _mm512_storeu_si512(chars, _mm512_maskz_compress_epi8(kept, treated));
-  // Bit j for a line feed after the first j kept characters.
   uint64_t at = 0;
   for (uint64_t f = feeds; f != 0; f &= f - 1) {
     at |= uint64_t{1} << __builtin_popcountll(kept & ((f & -f) - 1));
@@ -69,26 +71,39 @@ uint32_t ClassifyWideAvx512(const uint8_t *p, uint8_t *chars, uint64_t *breaks) 
   return static_cast<uint32_t>(__builtin_popcountll(kept));
 }
 
-// The 32-byte step, for what is left after the wide ones.
-uint32_t ClassifyBlockAvx512(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
-  const __mmask64 block = 0xFFFFFFFFu;
-  const __m512i v = _mm512_maskz_loadu_epi8(block, p);
-  const __m512i low = _mm512_load_si512(kTreatment), high = _mm512_load_si512(kTreatment + 64);
-  const __m512i treated = _mm512_permutex2var_epi8(low, v, high);
-  const __mmask64 ascii = ~_mm512_movepi8_mask(v) & block;
-  const __mmask64 kept = _mm512_mask_cmpgt_epu8_mask(ascii, treated, _mm512_set1_epi8(0x0A));
-  const __mmask64 feeds = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
-  _mm512_mask_storeu_epi8(chars, block, _mm512_maskz_compress_epi8(kept, treated));
-  uint32_t at = 0;
-  for (uint64_t f = feeds; f != 0; f &= f - 1) {
-    at |= 1u << __builtin_popcountll(kept & ((f & -f) - 1));
+// n characters (at most 64) to the output at out, which has room for `room`
+// bytes; chars has 64 bytes readable past any of them. Where the output has
+// room, the whole 64: the bytes past n are written over by the characters
+// that follow, or cleared at the end; else exactly n under a mask.
+inline void CopyCharacters(uint8_t *out, const uint8_t *chars, uint32_t n, uint32_t room) {
+  if (room >= 64) {
+    _mm512_storeu_si512(out, _mm512_loadu_si512(chars));
+  } else {
+    const __mmask64 m = n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+    _mm512_mask_storeu_epi8(out, m, _mm512_maskz_loadu_epi8(m, chars));
   }
-  *breaks = at;
-  return static_cast<uint32_t>(__builtin_popcountll(kept));
 }
 
-const NormalizePieces kAvx512Pieces = {ZeroWordsThenBytes, CopyToPercentAvx512, ClassifyBlockAvx512,
-                                       ClassifyWideAvx512};
+// The walk 64 bytes a step, the last, shorter step a masked load of exactly
+// the bytes left.
+void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length) {
+  NormalizeWalk &w = *walk;
+  w.line_starts[0] = 1;
+  alignas(64) uint8_t chars[128] = {};
+  for (uint32_t i = 0; i < length; i += 64) {
+    const uint32_t left = length - i;
+    const __mmask64 bytes = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+    const __m512i v =
+        left >= 64 ? _mm512_loadu_si512(text + i) : _mm512_maskz_loadu_epi8(bytes, text + i);
+    uint64_t breaks;
+    const uint32_t count = Sort(v, bytes, chars, &breaks);
+    if (!quorlin_walk::Feed(w, chars, count, breaks, CopyCharacters)) break;
+  }
+  quorlin_walk::FinishLines(w, lines, 64);
+}
+
+const NormalizePieces kAvx512Pieces = {ZeroWordsThenBytes, CopyToPercentAvx512, ClassifyBlockScalar,
+                                       SplitLinesAvx512};
 
 }  // namespace
 
