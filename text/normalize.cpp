@@ -50,10 +50,10 @@ void SplitLines(Walk &w, uint8_t **lines, const uint8_t *text, uint32_t length,
     const uint32_t count = length - i >= kClassifyBlock
                                ? classify(text + i, chars, &breaks)
                                : ClassifyBytes(text + i, length - i, chars, &breaks);
-    auto copy = [](uint8_t *out, const uint8_t *from, uint32_t n, uint32_t room) {
-      quorlin_walk::CopyCharacters(out, from, n, room);
+    auto copy = [&chars](uint8_t *out, uint32_t from, uint32_t n, uint32_t room) {
+      quorlin_walk::CopyCharacters(out, chars + from, n, room);
     };
-    if (!quorlin_walk::Feed(w, chars, count, breaks, copy)) break;
+    if (!quorlin_walk::Feed(w, count, breaks, copy)) break;
   }
   quorlin_walk::FinishLines(w, lines, kClassifyBlock);
 }

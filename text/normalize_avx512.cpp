@@ -53,16 +53,17 @@ uint32_t CopyToPercentAvx512(const uint8_t *source, uint8_t *destination, uint32
 }
 
 // The bytes of v that `bytes` selects, sorted: the kept characters, lower
-// case made upper, go to chars in their order and their number is returned;
-// bit j of *breaks is set when a line feed comes after the first j of them.
-inline uint32_t Sort(__m512i v, __mmask64 bytes, uint8_t *chars, uint64_t *breaks) {
+// case made upper, packed to the front of *packed, and their number
+// returned; bit j of *breaks is set when a line feed comes after the first j
+// of them.
+inline uint32_t Sort(__m512i v, __mmask64 bytes, __m512i *packed, uint64_t *breaks) {
   const __m512i low = _mm512_load_si512(kTreatment), high = _mm512_load_si512(kTreatment + 64);
   // Indexed by each byte's low seven bits; the high bit is tested apart.
   const __m512i treated = _mm512_permutex2var_epi8(low, v, high);
   const __mmask64 ascii = ~_mm512_movepi8_mask(v) & bytes;
   const __mmask64 kept = _mm512_mask_cmpgt_epu8_mask(ascii, treated, _mm512_set1_epi8(0x0A));
   const __mmask64 feeds = _mm512_mask_cmpeq_epi8_mask(bytes, v, _mm512_set1_epi8('\n'));
-  _mm512_storeu_si512(chars, _mm512_maskz_compress_epi8(kept, treated));
+  *packed = _mm512_maskz_compress_epi8(kept, treated);
   uint64_t at = 0;
   for (uint64_t f = feeds; f != 0; f &= f - 1) {
     at |= uint64_t{1} << __builtin_popcountll(kept & ((f & -f) - 1));
@@ -71,35 +72,43 @@ inline uint32_t Sort(__m512i v, __mmask64 bytes, uint8_t *chars, uint64_t *break
   return static_cast<uint32_t>(__builtin_popcountll(kept));
 }
 
-// n characters (at most 64) to the output at out, which has room for `room`
-// bytes; chars has 64 bytes readable past any of them. Where the output has
-// room, the whole 64: the bytes past n are written over by the characters
-// that follow, or cleared at the end; else exactly n under a mask.
-inline void CopyCharacters(uint8_t *out, const uint8_t *chars, uint32_t n, uint32_t room) {
-  if (room >= 64) {
-    _mm512_storeu_si512(out, _mm512_loadu_si512(chars));
-  } else {
-    const __mmask64 m = n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
-    _mm512_mask_storeu_epi8(out, m, _mm512_maskz_loadu_epi8(m, chars));
-  }
-}
-
 // The walk 64 bytes a step, the last, shorter step a masked load of exactly
-// the bytes left.
+// the bytes left. The packed characters stay in a register: a piece from
+// index `from` on is moved down by a byte permute and stored whole where
+// the output has room for 64 (the bytes past it are written over by the
+// characters that follow, or cleared at the end), else exactly under a mask.
 void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length) {
-  NormalizeWalk &w = *walk;
+  NormalizeWalk w = *walk;  // in registers while the walk runs
   w.line_starts[0] = 1;
-  alignas(64) uint8_t chars[128] = {};
+  const __m512i index = _mm512_set_epi8(
+      63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+      40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+      17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   for (uint32_t i = 0; i < length; i += 64) {
     const uint32_t left = length - i;
     const __mmask64 bytes = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
     const __m512i v =
         left >= 64 ? _mm512_loadu_si512(text + i) : _mm512_maskz_loadu_epi8(bytes, text + i);
+    __m512i packed;
     uint64_t breaks;
-    const uint32_t count = Sort(v, bytes, chars, &breaks);
-    if (!quorlin_walk::Feed(w, chars, count, breaks, CopyCharacters)) break;
+    const uint32_t count = Sort(v, bytes, &packed, &breaks);
+    auto copy = [&](uint8_t *out, uint32_t from, uint32_t n, uint32_t room) {
+      const __m512i piece =
+          from == 0
+              ? packed
+              : _mm512_maskz_permutexvar_epi8(
+                    ~__mmask64{0},
+                    _mm512_add_epi8(index, _mm512_set1_epi8(static_cast<char>(from))), packed);
+      if (room >= 64) {
+        _mm512_storeu_si512(out, piece);
+      } else {
+        _mm512_mask_storeu_epi8(out, n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1, piece);
+      }
+    };
+    if (!quorlin_walk::Feed(w, count, breaks, copy)) break;
   }
   quorlin_walk::FinishLines(w, lines, 64);
+  *walk = w;
 }
 
 const NormalizePieces kAvx512Pieces = {ZeroWordsThenBytes, CopyToPercentAvx512, ClassifyBlockScalar,

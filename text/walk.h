@@ -64,11 +64,12 @@ inline void CopyCharacters(uint8_t *out, const uint8_t *chars, uint32_t n, uint3
 #endif
 }
 
-// n characters in a row from chars, given to Copy(out, chars, n, room) a
-// line's share at a time; a long line goes on in the next one. False when a
+// The n sorted characters from index `from` of a block on, given to
+// copy(out, from, n, room) a line's share at a time (copy knows where the
+// block's characters are); a long line goes on in the next one. False when a
 // character finds the 499th line full, which ends the walk without it.
 template <typename Copy>
-inline bool Append(Walk &w, const uint8_t *chars, uint32_t n, Copy copy) {
+inline bool Append(Walk &w, uint32_t from, uint32_t n, Copy copy) {
   while (n != 0) {
     if (w.line_chars == kMostLineChars) {
       if (w.last_line == kMostLines - 1) return false;
@@ -76,10 +77,10 @@ inline bool Append(Walk &w, const uint8_t *chars, uint32_t n, Copy copy) {
     }
     uint32_t take = kMostLineChars - w.line_chars;
     if (take > n) take = n;
-    copy(w.output + w.total, chars, take, w.capacity - w.total);
+    copy(w.output + w.total, from, take, w.capacity - w.total);
     w.line_chars += take;
     w.total += take;
-    chars += take;
+    from += take;
     n -= take;
   }
   return true;
@@ -87,17 +88,17 @@ inline bool Append(Walk &w, const uint8_t *chars, uint32_t n, Copy copy) {
 
 // One sorted block: its characters, with the line feeds where they fell.
 template <typename Breaks, typename Copy>
-inline bool Feed(Walk &w, const uint8_t *chars, uint32_t count, Breaks breaks, Copy copy) {
+inline bool Feed(Walk &w, uint32_t count, Breaks breaks, Copy copy) {
   uint32_t from = 0;
   while (breaks != 0) {
     const auto at =
         static_cast<uint32_t>(sizeof breaks == 8 ? __builtin_ctzll(breaks)
                                                  : __builtin_ctz(static_cast<uint32_t>(breaks)));
     breaks &= breaks - 1;
-    if (!Append(w, chars + from, at - from, copy) || !LineFeed(w)) return false;
+    if (!Append(w, from, at - from, copy) || !LineFeed(w)) return false;
     from = at;
   }
-  return Append(w, chars + from, count - from, copy);
+  return Append(w, from, count - from, copy);
 }
 
 // Once the walk stops: the bytes a whole-block copy may have left past the
