@@ -2,7 +2,8 @@ quorlin_sources(
   SCALAR text/percent_decode.cpp text/normalize.cpp
   MMX text/normalize_mmx.cpp
   SSE2 text/normalize_sse2.cpp
-  AVX2 text/normalize_avx2.cpp)
+  AVX2 text/normalize_avx2.cpp
+  AVX512VBMI text/normalize_avx512vbmi.cpp)
 # Left alone, GCC turns the block loop of zero stores into a call of memset,
 # which the library does not link and which would not be the SSE2 stores.
 set_property(SOURCE text/normalize_sse2.cpp APPEND PROPERTY

@@ -14,9 +14,11 @@ struct NeedName {
 // From the narrowest set to the widest, as enum Needs orders them.
 constexpr NeedName kNeedNames[] = {
 #if QUORLIN_ARCH_X86
-    {kNeedsMmx, "MMX"},           {kNeedsPrefetch, "3DNow! PREFETCH"}, {kNeedsSse2, "SSE2"},
-    {kNeedsAvx2, "AVX2"},         {kNeedsClmul, "PCLMULQDQ"},          {kNeedsAdx, "BMI2 and ADX"},
-    {kNeedsVclmul, "VPCLMULQDQ"}, {kNeedsAvx512, "AVX-512"},           {kNeedsIfma, "AVX-512 IFMA"},
+    {kNeedsMmx, "MMX"},           {kNeedsPrefetch, "3DNow! PREFETCH"},
+    {kNeedsSse2, "SSE2"},         {kNeedsAvx2, "AVX2"},
+    {kNeedsClmul, "PCLMULQDQ"},   {kNeedsAdx, "BMI2 and ADX"},
+    {kNeedsVclmul, "VPCLMULQDQ"}, {kNeedsAvx512, "AVX-512"},
+    {kNeedsIfma, "AVX-512 IFMA"}, {kNeedsVbmi, "AVX-512 VBMI and VBMI2"},
 #elif QUORLIN_ARCH_AARCH64
     {kNeedsNeon, "Advanced SIMD"}, {kNeedsPmull, "PMULL"}, {kNeedsSha3, "SHA3"}, {kNeedsSve, "SVE"},
     {kNeedsSve2, "SVE2"},

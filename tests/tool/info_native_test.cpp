@@ -179,7 +179,8 @@ TEST_F(Info, DisabledFeaturesKeepTheirCandidatesOutOfEverySlot) {
     const std::vector<std::string> t = Tokens(slot);
     const Candidate *held = Named(t.back() == "(default)" ? t[t.size() - 2] : t.back());
     ASSERT_NE(held, nullptr) << slot;
-    EXPECT_EQ(held->needs & (kNeedsAvx2 | kNeedsAvx512 | kNeedsIfma | kNeedsVclmul), 0) << slot;
+    EXPECT_EQ(held->needs & (kNeedsAvx2 | kNeedsAvx512 | kNeedsIfma | kNeedsVclmul | kNeedsVbmi), 0)
+        << slot;
   }
   // What it removed: those of the named features (and IFMA with AVX-512)
   // that this processor has.
@@ -188,6 +189,7 @@ TEST_F(Info, DisabledFeaturesKeepTheirCandidatesOutOfEverySlot) {
   if (processor.avx2) removed += " avx2";
   if (processor.avx512) removed += " avx512";
   if (processor.ifma) removed += " avx512ifma";
+  if (processor.vbmi) removed += " avx512vbmi2";
   EXPECT_EQ(Line(r.out, "QUORLIN_DISABLE="),
             "QUORLIN_DISABLE=avx512,avx2,bogus: treated as absent:" +
                 (removed.empty() ? " nothing" : removed))
