@@ -27,6 +27,11 @@ void QUORLIN_REGCALL TwoLaneCrcClmul(uint32_t *running, const void *data, uint32
  * needs); native build only. Short counts go to TwoLaneCrcClmul. */
 void QUORLIN_REGCALL TwoLaneCrcVclmul(uint32_t *running, const void *data, uint32_t count);
 
+/* The same on 512-bit registers (VPCLMULQDQ, AVX-512F and BW, and what
+ * TwoLaneCrcVclmul needs); native build only. Short counts go to
+ * TwoLaneCrcVclmul. */
+void QUORLIN_REGCALL TwoLaneCrcAvx512Vclmul(uint32_t *running, const void *data, uint32_t count);
+
 /* The same by PMULL and PMULL2 on NEON registers; AArch64 only. Short
  * counts go to TwoLaneCrc. */
 void QUORLIN_REGCALL TwoLaneCrcPmull(uint32_t *running, const void *data, uint32_t count);

@@ -2,6 +2,7 @@
 
 #include "checksum/crc.h"
 #include "frame/dispatch.h"
+#include "memory/masked_compare.h"
 
 namespace {
 
@@ -253,7 +254,10 @@ void SelectFastest(const AttachContext *context, const CpuFeatures *features,
 }
 
 void RunAttach(const AttachContext *context) {
-  const CpuFeatures features = DecodeCpuFeatures(context->platform);
+  // On the live processor, what QUORLIN_DISABLE leaves of its features.
+  const CpuFeatures features = context->platform == &LiveAttachPlatform
+                                   ? ReadCpuFeatures()
+                                   : DecodeCpuFeatures(context->platform);
   Routine table[kSlotCount];
   TimingCells cells;
   Decide(context, &features, cells, table);
@@ -267,7 +271,7 @@ void InspectSelection(TimingCells cells, Routine chosen[kSlotCount]) {
   const AttachContext context = {
       &LiveAttachPlatform, Candidates, CandidateCount, LiveSelectionRule(), DispatchTable,
       work_area,           1};
-  const CpuFeatures features = DecodeCpuFeatures(&LiveAttachPlatform);
+  const CpuFeatures features = ReadCpuFeatures();
   Decide(&context, &features, cells, chosen);
 }
 
@@ -280,6 +284,12 @@ void AttachProcess(void) {
                                  WorkArea,
                                  0};
   RunAttach(&context);
+#if !(defined(_WIN32) && defined(__i386__))
+  // Function08 holds no slot; it takes the widest masked compare that the
+  // features the slots were chosen for run.
+  const CpuFeatures features = ReadCpuFeatures();
+  ChooseMaskedCompare(&features);
+#endif
 }
 
 }  // extern "C"

@@ -17,7 +17,9 @@ extern "C" {
 /* Asks the platform's probe once and decodes its answers. */
 CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform);
 
-/* DecodeCpuFeatures on the live platform. */
+/* DecodeCpuFeatures on the live platform, less what QUORLIN_DISABLE names
+ * natively (frame/disabled_features.h): the features every live selection,
+ * the load's included, is made for. */
 CpuFeatures ReadCpuFeatures(void);
 
 /* True when a processor with these features executes every set in `needs` (enum Needs). */
@@ -32,6 +34,17 @@ typedef struct FeatureField {
 
 extern const FeatureField CpuFeatureFields[];
 extern const uint32_t CpuFeatureFieldCount;
+
+/* A feature that exists only through another: the processor has it only
+ * when it has the requirement as well (both as offsets of uint8_t fields in
+ * CpuFeatures). QUORLIN_DISABLE removes it with its requirement. */
+typedef struct FeatureRequirement {
+  size_t feature;
+  size_t requirement;
+} FeatureRequirement;
+
+extern const FeatureRequirement CpuFeatureRequirements[];
+extern const uint32_t CpuFeatureRequirementCount;
 
 #ifdef __cplusplus
 }

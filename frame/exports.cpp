@@ -4,6 +4,7 @@
 // Function09 are routines of their own, here hand-offs to their families.
 #include "frame/dispatch.h"
 #include "memory/compare.h"
+#include "memory/masked_compare.h"
 #include "quorlin.h"
 #include "search/search.h"
 
@@ -70,9 +71,15 @@ void QUORLIN_STDCALL Function07(const void *source, void *destination, uint32_t 
   reinterpret_cast<TransformRoutine>(routine)(source, destination, count, operand);
 }
 
+// Function08 is no slot either: in the DLL it hands off to the scalar
+// routine, natively it calls the masked compare the attach chose.
 uint32_t QUORLIN_STDCALL Function08(const void *first, const void *second, uint32_t length,
                                     const uint32_t *mask) {
-  return MaskedCompare(first, second, length, mask);
+#if defined(_WIN32) && defined(__i386__)
+  return MaskedCompareScalar(first, second, length, mask);
+#else
+  return MaskedCompareChosen(first, second, length, mask);
+#endif
 }
 
 int32_t QUORLIN_REGCALL Function09(const void *pattern, const void *string) {

@@ -1,10 +1,12 @@
-// Function08 against a per-byte model. The blocks are as long as the compared
-// length and the mask as many whole words as it needs, so ASan sees any read
-// past either.
+// Function08 and every masked-compare candidate this processor runs against
+// a per-byte model. The blocks are as long as the compared length and the
+// mask as many whole words as it needs, so ASan sees any read past either.
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "memory/masked_compare.h"
 #include "quorlin.h"
+#include "tests/support/cpu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   quorlin_fuzz::FuzzInput input(data, size);
@@ -24,7 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     selected = true;
     equal = equal && first[i] == second[i];
   }
-  FUZZ_CHECK(Function08(first.data(), second.data(), length, mask.data()) ==
-             static_cast<uint32_t>(selected && equal));
+  const auto expected = static_cast<uint32_t>(selected && equal);
+  FUZZ_CHECK(Function08(first.data(), second.data(), length, mask.data()) == expected);
+  for (uint32_t i = 0; i < MaskedCompareCandidateCount; ++i) {
+    const MaskedCompareCandidate &c = MaskedCompareCandidates[i];
+    if (!quorlin_test::CpuCanRun(c.needs)) continue;
+    FUZZ_CHECK(c.routine(first.data(), second.data(), length, mask.data()) == expected);
+  }
   return 0;
 }

@@ -19,11 +19,6 @@ uint8_t QUORLIN_REGCALL CompareAvx2(const void *first, const void *second, uint3
  * outside the ranges. */
 uint8_t QUORLIN_REGCALL CompareNeon(const void *first, const void *second, uint32_t count);
 
-/* Function08's routine (memory/masked_compare.cpp): 1 when every byte the
- * mask selects is equal in both blocks. */
-uint32_t QUORLIN_STDCALL MaskedCompare(const void *first, const void *second, uint32_t length,
-                                       const uint32_t *mask);
-
 #ifdef __cplusplus
 }
 #endif

@@ -8,7 +8,7 @@
 // On x86-64 the blocks are compared with SSE2, which every x86-64 processor
 // has, and on AArch64 with NEON, which every AArch64 processor has; the DLL
 // and the plain form compare them in words.
-#include <stdint.h>
+#include "memory/masked_compare.h"
 
 #include "scalar/forms.h"
 
@@ -18,17 +18,18 @@
 #include <arm_neon.h>
 #endif
 
+#include "frame/candidates.h"
+#include "frame/cpu_features.h"
 #include "memory/compare_words.h"
-#include "quorlin.h"
-#include "scalar/bit_scan.h"
+#include "memory/masked_words.h"
 
 namespace {
 
-constexpr uint32_t kAllSet = 0xFFFFFFFFu;
-
-inline uint32_t LoadMaskWord(const uint32_t *mask, uint32_t word) {
-  return LoadPiece<uint32_t>(reinterpret_cast<const uint8_t *>(mask + word));
-}
+using quorlin_masked::AnySelected;
+using quorlin_masked::kAllSet;
+using quorlin_masked::LoadMaskPair;
+using quorlin_masked::LoadMaskWord;
+using quorlin_masked::SelectedEqual;
 
 #if QUORLIN_X86_64_FORMS
 // Whether the 16 bytes at `at` are the same in both blocks.
@@ -59,9 +60,7 @@ inline bool Equal64(const uint8_t *a, const uint8_t *b, uint32_t at) {
 inline uint32_t CompareRun(const uint8_t *a, const uint8_t *b, const uint32_t *mask, uint32_t at,
                            uint32_t whole) {
 #if QUORLIN_X86_64_FORMS || defined(__aarch64__)
-  for (; whole - at >= 64 &&
-         LoadPiece<uint64_t>(reinterpret_cast<const uint8_t *>(mask + at / 32)) == ~uint64_t{0};
-       at += 64) {
+  for (; whole - at >= 64 && LoadMaskPair(mask, at / 32) == ~uint64_t{0}; at += 64) {
     if (!Equal64(a, b, at)) return 0;
   }
 #endif
@@ -71,51 +70,8 @@ inline uint32_t CompareRun(const uint8_t *a, const uint8_t *b, const uint32_t *m
   return at;
 }
 
-// Whether the byte that the lowest set bit of `bits` selects is the same in
-// both blocks.
-QUORLIN_ALWAYS_INLINE bool LowestEqual(const uint8_t *a, const uint8_t *b, uint32_t bits) {
-  const uintptr_t i = LowestBitIndex(bits);
-  return a[i] == b[i];
-}
-
-// The bytes `bits` selects among the 32 from `at`, one at a time, lowest
-// first. With a byte to a turn the loop is so short that its speed hangs on
-// where it happens to fall against the processor's 64-byte fetch lines (a
-// third slower when its back branch crossed one); four to a turn share the
-// jump back and depend far less on the layout. The blocks are advanced to
-// `at` first, so a bit's number is the index itself.
-inline bool SelectedEqual(const uint8_t *a, const uint8_t *b, uint32_t at, uint32_t bits) {
-  if (bits == 0) return true;
-  a += at;
-  b += at;
-  for (;;) {
-    if (!LowestEqual(a, b, bits)) return false;
-    if ((bits &= bits - 1) == 0) return true;
-    if (!LowestEqual(a, b, bits)) return false;
-    if ((bits &= bits - 1) == 0) return true;
-    if (!LowestEqual(a, b, bits)) return false;
-    if ((bits &= bits - 1) == 0) return true;
-    if (!LowestEqual(a, b, bits)) return false;
-    if ((bits &= bits - 1) == 0) return true;
-  }
-}
-
-// Whether any position below length is selected. Asked only once every
-// selected byte has compared equal, so the scan over the blocks carries no
-// tally of its own; usually the first mask word answers.
-uint32_t AnySelected(const uint32_t *mask, uint32_t length) {
-  const uint32_t whole_words = length / 32;
-  for (uint32_t word = 0; word < whole_words; ++word) {
-    if (LoadMaskWord(mask, word) != 0) return 1;
-  }
-  if (length % 32 == 0) return 0;
-  return (LoadMaskWord(mask, whole_words) & ((1u << (length % 32)) - 1)) != 0;
-}
-
-}  // namespace
-
-extern "C" uint32_t QUORLIN_STDCALL MaskedCompare(const void *first, const void *second,
-                                                  uint32_t length, const uint32_t *mask) {
+inline uint32_t Compare(const void *first, const void *second, uint32_t length,
+                        const uint32_t *mask) {
   const uint8_t *a = static_cast<const uint8_t *>(first);
   const uint8_t *b = static_cast<const uint8_t *>(second);
   const uint32_t whole = length & ~31u;  // the bytes of whole mask words
@@ -136,3 +92,54 @@ extern "C" uint32_t QUORLIN_STDCALL MaskedCompare(const void *first, const void 
   }
   return AnySelected(mask, length);
 }
+
+}  // namespace
+
+extern "C" {
+
+uint32_t QUORLIN_STDCALL MaskedCompareScalar(const void *first, const void *second, uint32_t length,
+                                             const uint32_t *mask) {
+  return Compare(first, second, length, mask);
+}
+
+#if defined(_WIN32) && defined(__i386__)
+
+// The DLL's Function08 hands off to the scalar routine; its list names the
+// export itself.
+const MaskedCompareCandidate MaskedCompareCandidates[] = {
+    {kVariantScalar, kNeedsNothing, "Function08", Function08},
+};
+const uint32_t MaskedCompareCandidateCount = 1;
+
+const MaskedCompareCandidate *MaskedCompareChoice(void) { return &MaskedCompareCandidates[0]; }
+
+#else
+
+const MaskedCompareCandidate MaskedCompareCandidates[] = {
+    {kVariantScalar, kNeedsNothing, "MaskedCompareScalar", MaskedCompareScalar},
+#if QUORLIN_NATIVE_CANDIDATES
+    {kVariantAvx2, kVariantNeedsAvx2, "MaskedCompareAvx2", MaskedCompareAvx2},
+    {kVariantAvx512, kVariantNeedsAvx512, "MaskedCompareAvx512", MaskedCompareAvx512},
+#endif
+};
+const uint32_t MaskedCompareCandidateCount =
+    sizeof MaskedCompareCandidates / sizeof MaskedCompareCandidates[0];
+
+// Written once, by the attach, before any caller can reach Function08;
+// until then the scalar row.
+static const MaskedCompareCandidate *chosen = &MaskedCompareCandidates[0];
+MaskedCompareRoutine MaskedCompareChosen = MaskedCompareScalar;
+
+void ChooseMaskedCompare(const CpuFeatures *features) {
+  for (uint32_t i = 0; i < MaskedCompareCandidateCount; ++i) {
+    const MaskedCompareCandidate &c = MaskedCompareCandidates[i];
+    if (CpuFeaturesRun(features, c.needs)) chosen = &c;
+  }
+  MaskedCompareChosen = chosen->routine;
+}
+
+const MaskedCompareCandidate *MaskedCompareChoice(void) { return chosen; }
+
+#endif
+
+}  // extern "C"

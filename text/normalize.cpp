@@ -6,6 +6,7 @@
 #include "scalar/string_ops.h"
 #include "tandrel.h"
 #include "text/copy.h"
+#include "text/walk.h"
 
 #if QUORLIN_X86_64_FORMS
 #include <emmintrin.h>
@@ -37,85 +38,11 @@ const uint8_t kTreatment[256] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
 
-// A line buffer points at its text; the 32-bit length lies in the four bytes
-// before it. The host gives no alignment, so both go through byte copies.
-inline void SetLength(uint8_t *text, uint32_t length) {
-  __builtin_memcpy(text - 4, &length, sizeof length);
-}
+using quorlin_walk::Walk;
 
-inline void ClearFirstFour(uint8_t *text) { __builtin_memset(text, 0, 4); }
-
-// Where the walk is: the host's buffers and the line being filled. The walk
-// writes the joined output and the line starts; the lines are copied out of
-// the output once it is done.
-struct Walk {
-  uint8_t *output;
-  uint32_t capacity;
-  uint32_t *line_starts;
-  uint32_t last_line;   // index of the line being filled
-  uint32_t line_chars;  // characters it holds
-  uint32_t total;       // characters in the joined output
-};
-
-inline void StartLine(Walk &w) {
-  ++w.last_line;
-  w.line_chars = 0;
-  w.line_starts[w.last_line] = w.total + 1;
-}
-
-// A line feed; false when it completes the 499th line and so ends the walk.
-inline bool LineFeed(Walk &w) {
-  if (w.line_chars == 0) return true;  // no empty lines from leading or repeated feeds
-  if (w.last_line == kMostLines - 1) return false;
-  StartLine(w);
-  return true;
-}
-
-// n characters in a row from chars, which has kClassifyBlock bytes readable
-// past any of them; a long line goes on in the next one. False when a
-// character finds the 499th line full, which ends the walk without it.
-bool Append(Walk &w, const uint8_t *chars, uint32_t n) {
-  while (n != 0) {
-    if (w.line_chars == kMostLineChars) {
-      if (w.last_line == kMostLines - 1) return false;
-      StartLine(w);
-    }
-    uint32_t take = kMostLineChars - w.line_chars;
-    if (take > n) take = n;
-#if QUORLIN_X86_64_FORMS || defined(__aarch64__)
-    // Where the output has room, a whole block: the bytes past take are
-    // written over by the characters that follow, or cleared at the end.
-    if (w.capacity - w.total >= kClassifyBlock) {
-      CopyShort(w.output + w.total, chars, kClassifyBlock);
-    } else {
-      CopyShort(w.output + w.total, chars, take);
-    }
-#else
-    CopyShort(w.output + w.total, chars, take);
-#endif
-    w.line_chars += take;
-    w.total += take;
-    chars += take;
-    n -= take;
-  }
-  return true;
-}
-
-// One sorted block: its characters, with the line feeds where they fell.
-bool Feed(Walk &w, const uint8_t *chars, uint32_t count, uint32_t breaks) {
-  uint32_t from = 0;
-  while (breaks != 0) {
-    const auto at = static_cast<uint32_t>(__builtin_ctz(breaks));
-    breaks &= breaks - 1;
-    if (!Append(w, chars + from, at - from) || !LineFeed(w)) return false;
-    from = at;
-  }
-  return Append(w, chars + from, count - from);
-}
-
-// Fills the joined output and the line starts from the decoded text, and
-// stops once the 499th line is complete; then each line that got characters
-// is copied from the output into its buffer, with its length.
+// Fills the joined output and the line starts from the decoded text, a
+// block at a time, and stops once the 499th line is complete; then the lines
+// are copied out.
 void SplitLines(Walk &w, uint8_t **lines, const uint8_t *text, uint32_t length,
                 ClassifyRoutine classify) {
   w.line_starts[0] = 1;
@@ -125,17 +52,12 @@ void SplitLines(Walk &w, uint8_t **lines, const uint8_t *text, uint32_t length,
     const uint32_t count = length - i >= kClassifyBlock
                                ? classify(text + i, chars, &breaks)
                                : ClassifyBytes(text + i, length - i, chars, &breaks);
-    if (!Feed(w, chars, count, breaks)) break;
+    auto copy = [&chars](uint8_t *out, uint32_t from, uint32_t n, uint32_t room) {
+      quorlin_walk::CopyCharacters(out, chars + from, n, room);
+    };
+    if (!quorlin_walk::Feed(w, count, breaks, copy)) break;
   }
-  const uint32_t rest = w.capacity - w.total;
-  ZeroWordsThenBytes(w.output + w.total, rest < kClassifyBlock ? rest : uint32_t{kClassifyBlock});
-  for (uint32_t j = 0; j <= w.last_line; ++j) {
-    const uint32_t from = w.line_starts[j] - 1;
-    const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
-    if (to == from) continue;  // the line a last line feed began, undelivered
-    CopyDown(lines[j], w.output + from, to - from);
-    SetLength(lines[j], to - from);
-  }
+  quorlin_walk::FinishLines(w, lines, kClassifyBlock);
 }
 
 #if QUORLIN_X86_64_FORMS
@@ -245,9 +167,13 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
     last ^= 1;
   }
 
-  for (uint32_t j = 0; j < kLineBuffers; ++j) ClearFirstFour(lines[j]);
+  for (uint32_t j = 0; j < kLineBuffers; ++j) quorlin_walk::ClearFirstFour(lines[j]);
   Walk w = {output, capacity, line_starts, 0, 0, 0};
-  SplitLines(w, lines, work, text.length, pieces->classify_block);
+  if (pieces->split_lines != nullptr) {
+    pieces->split_lines(&w, lines, work, text.length);
+  } else {
+    SplitLines(w, lines, work, text.length, pieces->classify_block);
+  }
 
   // A line feed that began a line no character followed leaves that line
   // undelivered; the single line of a text with no character stays.
@@ -256,11 +182,12 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   *line_count = count;
   *total = w.total;
   for (uint32_t j = count; j < kLineBuffers; ++j) {
-    SetLength(lines[j], 0);
+    quorlin_walk::SetLength(lines[j], 0);
     line_starts[j] = 0;
   }
   line_starts[count] = w.total;
-  if (w.total == 0) SetLength(lines[0], 0);  // so every line without characters reads 0
+  if (w.total == 0)
+    quorlin_walk::SetLength(lines[0], 0);  // so every line without characters reads 0
 
   return FreeMemory(0, block);
 }
@@ -268,7 +195,8 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
 extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) { ZeroBytes(p, count); }
 
 namespace {
-const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar};
+const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar,
+                                       nullptr};
 }  // namespace
 
 extern "C" uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,

@@ -42,6 +42,10 @@ uint32_t QUORLIN_STDCALL NormalizeNeon(uint8_t *output, const uint8_t *input, ui
 uint32_t QUORLIN_STDCALL NormalizeAvx2(uint8_t *output, const uint8_t *input, uint32_t *line_starts,
                                        uint8_t **lines, uint32_t *line_count, uint32_t *total,
                                        uint32_t input_length, uint32_t capacity);
+uint32_t QUORLIN_STDCALL NormalizeAvx512Vbmi(uint8_t *output, const uint8_t *input,
+                                             uint32_t *line_starts, uint8_t **lines,
+                                             uint32_t *line_count, uint32_t *total,
+                                             uint32_t input_length, uint32_t capacity);
 #endif
 
 /* What the variants share. */
@@ -63,10 +67,21 @@ typedef uint32_t (*ClassifyRoutine)(const uint8_t *p, uint8_t *chars, uint32_t *
 uint32_t ClassifyBytes(const uint8_t *p, uint32_t n, uint8_t *chars, uint32_t *breaks);
 uint32_t ClassifyBlockScalar(const uint8_t *p, uint8_t *chars, uint32_t *breaks);
 
+/* Where the walk is (text/walk.h). */
+typedef struct NormalizeWalk NormalizeWalk;
+
+/* The whole walk over the length decoded bytes at text: the joined output,
+ * the line starts and the lines, as text/walk.h builds it. */
+typedef void (*SplitLinesRoutine)(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
+                                  uint32_t length);
+
 typedef struct NormalizePieces {
   ZeroOutput zero_output;
   CopyToPercentRoutine copy_to_percent;
   ClassifyRoutine classify_block;
+  /* Where not null, the walk of a variant's own, in place of the shared walk
+   * over classify_block. */
+  SplitLinesRoutine split_lines;
 } NormalizePieces;
 
 /* The whole normaliser, built from a variant's pieces. */

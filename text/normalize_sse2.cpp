@@ -19,7 +19,7 @@ void ZeroOutputSse2(uint8_t *output, uint32_t capacity) {
   ZeroWordsThenBytes(output + blocks * kBlock, capacity % kBlock);
 }
 
-const NormalizePieces kSse2Pieces = {ZeroOutputSse2, CopyToPercent, ClassifyBlockScalar};
+const NormalizePieces kSse2Pieces = {ZeroOutputSse2, CopyToPercent, ClassifyBlockScalar, nullptr};
 
 }  // namespace
 

@@ -82,9 +82,17 @@ struct FailedPercents {
 
 void NoteSpots(const FailedPercents &failed, uint32_t out, const uint8_t *bytes, uint32_t count,
                PercentSpots *next) {
-  for (uint32_t k = 0, r = failed.next; k < 5; ++k, r = r == 4 ? 0 : r + 1) {
+  // The failed positions grow from the oldest to the newest, so those within
+  // five bytes before out are the newest few: counted from the newest back,
+  // mostly none, then listed oldest first.
+  uint32_t near = 0;
+  for (uint32_t r = failed.next; near < 5; ++near) {
+    r = r == 0 ? 4 : r - 1;
     const uint32_t p = failed.at[r];
-    if (p != kNone && p + 5 >= out) AddSpot(p, next);
+    if (p == kNone || p + 5 < out) break;
+  }
+  for (uint32_t k = near, r = (failed.next + 5 - near) % 5; k != 0; --k, r = r == 4 ? 0 : r + 1) {
+    AddSpot(failed.at[r], next);
   }
   for (uint32_t k = 0; k < count; ++k) {
     if (bytes[k] == kPercent) AddSpot(out + k, next);

@@ -3,6 +3,7 @@ quorlin_sources(
   MMX text/normalize_mmx.cpp
   SSE2 text/normalize_sse2.cpp
   AVX2 text/normalize_avx2.cpp
+  AVX512VBMI text/normalize_avx512vbmi.cpp
   NEON text/normalize_neon.cpp)
 # Left alone, GCC turns the block loop of zero stores into a call of memset,
 # which the library does not link and which would not be the SSE2 stores.

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/disabled_features.h"
 #include "frame/introspect.h"
+#include "memory/masked_compare.h"
 #include "quorlin.h"
 #include "tool/commands.h"
 
@@ -39,6 +41,40 @@ void PrintFeatures(const CpuFeatures &f) {
   }
   if (CpuFeatureFieldCount == 0) std::printf(" no optional features (%s)", QUORLIN_ARCH_NAME);
   std::printf("\n");
+}
+
+// What QUORLIN_DISABLE took from the processor's features for the native
+// selection, and the words of it that name no feature.
+void PrintDisabled(const CpuFeatures &processor, const CpuFeatures &used) {
+  const char *list = DisabledFeatureList();
+  if (list == nullptr) return;
+  std::printf("QUORLIN_DISABLE=%s: treated as absent:", list);
+  int removed = 0;
+  for (uint32_t i = 0; i < CpuFeatureFieldCount; ++i) {
+    if (HasNamedFeature(&processor, static_cast<int>(i)) &&
+        !HasNamedFeature(&used, static_cast<int>(i))) {
+      std::printf(" %s", CpuFeatureFields[i].name);
+      ++removed;
+    }
+  }
+  std::printf("%s\n", removed == 0 ? " nothing" : "");
+  std::vector<std::string> unknown;
+  for (const char *p = list; *p != '\0';) {
+    const char *end = p;
+    while (*end != '\0' && *end != ',') ++end;
+    std::string word(p, end);
+    const size_t first = word.find_first_not_of(" \t");
+    word = first == std::string::npos
+               ? ""
+               : word.substr(first, word.find_last_not_of(" \t") - first + 1);
+    if (!word.empty() && FindFeatureName(word.data(), static_cast<uint32_t>(word.size())) < 0) {
+      unknown.push_back(word);
+    }
+    p = *end == ',' ? end + 1 : end;
+  }
+  for (const std::string &word : unknown) {
+    std::printf("  not a feature name, ignored: '%s'\n", word.c_str());
+  }
 }
 
 void PrintRule(const CpuFeatures &f) {
@@ -102,8 +138,10 @@ int RunInfo(const Args &args) {
   }
   // The tool links the library statically, where no loader attaches it.
   LibraryAttach(nullptr, 1, nullptr);
-  const CpuFeatures features = ReadCpuFeatures();
+  // The processor as it reports itself; the DLL's rule would see it so too.
+  const CpuFeatures features = DecodeCpuFeatures(&LiveAttachPlatform);
   PrintFeatures(features);
+  PrintDisabled(features, ReadCpuFeatures());
   PrintRule(features);
   if (timings) PrintTimings();
   std::printf("slots:\n");
@@ -113,6 +151,10 @@ int RunInfo(const Args &args) {
     std::printf("  %2d  %-24s %s%s\n", slot, SlotName(slot).c_str(), held->name,
                 held->variant == kVariantScalar ? " (default)" : "");
   }
+  // Function08 holds no slot: it calls the widest masked compare that runs.
+  const MaskedCompareCandidate *masked = MaskedCompareChoice();
+  std::printf("Function08 masked compare (no slot, the widest that runs): %s%s\n", masked->name,
+              masked->variant == kVariantScalar ? " (default)" : "");
   return 0;
 }
 

@@ -51,8 +51,7 @@ QUORLIN_STEP LanesAvx512 MakeLanesAvx512(T k) {
       lanes.left_mask = _mm512_set1_epi8(static_cast<char>(0xFFu << left));
     }
   } else if constexpr (TakesIncrement(op)) {
-    lanes.value = _mm512_broadcastq_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(IncrementLanes<T>())));
+    lanes.value = _mm512_set1_epi64(static_cast<long long>(IncrementLanes<T>()[0]));
   } else if constexpr (op == Op::kNot) {
     lanes.value = _mm512_set1_epi32(-1);
   } else if constexpr (sizeof(T) == 8) {
@@ -93,26 +92,33 @@ QUORLIN_STEP __m512i LoadAvx512(const uint8_t *p) { return _mm512_loadu_si512(p)
 
 QUORLIN_STEP void StoreAvx512(uint8_t *p, __m512i v) { _mm512_storeu_si512(p, v); }
 
-// whole >= 64 bytes of elements: a first block at offset 0, then blocks
-// whose stores fill whole cache lines (a 64-byte store across two lines
-// costs two), two at a time, and one more that ends at the last element,
-// overlapping the block before it. Every block that overlaps one stored
-// before it is read before that store, so in place the overlaps are
-// transformed from the source bytes, as the other blocks are.
+// whole >= 64 bytes of elements: blocks from offset 0, two at a time, and
+// one more that ends at the last element, overlapping the block before it.
+// From kAlignFrom bytes on, the blocks after the first are placed so that
+// their stores fill whole cache lines of the destination (a 64-byte store
+// across two lines costs two); below it the one or two stores that this
+// would add cost more than the split stores they save. Every block that
+// overlaps one stored before it is read before that store, so in place the
+// overlaps are transformed from the source bytes, as the other blocks are.
+constexpr uint32_t kAlignFrom = 512;
+
 template <Op op, typename T>
-QUORLIN_STEP void BlocksAvx512(const uint8_t *s, uint8_t *d, uint32_t whole, T k) {
-  const LanesAvx512 lanes = MakeLanesAvx512<op, T>(k);
+QUORLIN_STEP void BlocksAvx512(const uint8_t *s, uint8_t *d, uint32_t whole,
+                               const LanesAvx512 &lanes) {
   const uint32_t last = whole - 64;
   const __m512i final_block = LoadAvx512(s + last);
-  // The first offset at a line boundary of the destination, in whole elements.
-  uint32_t at = (64 - (reinterpret_cast<uintptr_t>(d) & 63)) / sizeof(T) * sizeof(T);
-  if (at != 0 && at != 64 && at <= last) {
-    const __m512i head = LoadAvx512(s), next = LoadAvx512(s + at);
-    StoreAvx512(d, CombineAvx512<op, T>(head, lanes));
-    StoreAvx512(d + at, CombineAvx512<op, T>(next, lanes));
-    at += 64;
-  } else {
-    at = 0;
+  uint32_t at = 0;
+  if (whole >= kAlignFrom) {
+    // The first offset at a line boundary of the destination, in whole elements.
+    at = (64 - (reinterpret_cast<uintptr_t>(d) & 63)) / sizeof(T) * sizeof(T);
+    if (at != 0 && at != 64) {
+      const __m512i head = LoadAvx512(s), next = LoadAvx512(s + at);
+      StoreAvx512(d, CombineAvx512<op, T>(head, lanes));
+      StoreAvx512(d + at, CombineAvx512<op, T>(next, lanes));
+      at += 64;
+    } else {
+      at = 0;
+    }
   }
   for (; at + 64 <= last; at += 128) {
     const __m512i a = LoadAvx512(s + at), b = LoadAvx512(s + at + 64);
@@ -123,10 +129,35 @@ QUORLIN_STEP void BlocksAvx512(const uint8_t *s, uint8_t *d, uint32_t whole, T k
   StoreAvx512(d + last, CombineAvx512<op, T>(final_block, lanes));
 }
 
+// Every count the vector way: fewer than 64 bytes of elements are one
+// masked load and one masked store of exactly those bytes. A masked-off
+// byte is neither read nor written (nor can it fault), so this reaches no
+// byte past the last element.
+template <Op op, typename T>
+QUORLIN_STEP void TransformAvx512(const void *source, void *destination, uint32_t count,
+                                  const void *operand) {
+  const uint8_t *s = static_cast<const uint8_t *>(source);
+  uint8_t *d = static_cast<uint8_t *>(destination);
+  const uint32_t whole = count / sizeof(T) * sizeof(T);
+  const LanesAvx512 lanes = MakeLanesAvx512<op, T>(Key<op, T>(operand));
+  if (whole >= 64) {
+    BlocksAvx512<op, T>(s, d, whole, lanes);
+  } else if (whole != 0) {
+    const __mmask64 bytes = ~uint64_t{0} >> (64 - whole);
+    const __m512i x = _mm512_maskz_loadu_epi8(bytes, s);
+    _mm512_mask_storeu_epi8(d, bytes, CombineAvx512<op, T>(x, lanes));
+  }
+}
+
 }  // namespace
 }  // namespace quorlin_transform
 
-#define AVX512(name, op, T) QUORLIN_OVERLAPPING_ROUTINE(name, op, T, 64, BlocksAvx512)
+#define AVX512(name, op, T)                                                                      \
+  extern "C" void name(const void *source, void *destination, uint32_t count,                    \
+                       const void *operand) {                                                    \
+    quorlin_transform::TransformAvx512<quorlin_transform::Op::op, T>(source, destination, count, \
+                                                                     operand);                   \
+  }
 
 AVX512(XorBAvx512, kXor, uint8_t)
 AVX512(AddBAvx512, kAdd, uint8_t)

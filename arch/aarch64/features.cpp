@@ -35,8 +35,6 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
   return f;
 }
 
-extern "C" CpuFeatures ReadCpuFeatures(void) { return DecodeCpuFeatures(&LiveAttachPlatform); }
-
 extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint16_t needs) {
   if ((needs & kNeedsNeon) && !f->asimd) return 0;
   if ((needs & kNeedsPmull) && !f->pmull) return 0;
@@ -55,3 +53,10 @@ extern "C" const FeatureField CpuFeatureFields[] = {
 #undef FIELD
 extern "C" const uint32_t CpuFeatureFieldCount =
     sizeof CpuFeatureFields / sizeof CpuFeatureFields[0];
+
+// SVE2 is read only where SVE is; the other features stand on their own.
+extern "C" const FeatureRequirement CpuFeatureRequirements[] = {
+    {offsetof(CpuFeatures, sve2), offsetof(CpuFeatures, sve)},
+};
+extern "C" const uint32_t CpuFeatureRequirementCount =
+    sizeof CpuFeatureRequirements / sizeof CpuFeatureRequirements[0];

@@ -8,9 +8,9 @@
 
 extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *) { return CpuFeatures{}; }
 
-extern "C" CpuFeatures ReadCpuFeatures(void) { return DecodeCpuFeatures(&LiveAttachPlatform); }
-
 extern "C" int CpuFeaturesRun(const CpuFeatures *, uint16_t needs) { return needs == 0; }
 
 extern "C" const FeatureField CpuFeatureFields[] = {{"none", 0}};
 extern "C" const uint32_t CpuFeatureFieldCount = 0;
+extern "C" const FeatureRequirement CpuFeatureRequirements[] = {{0, 0}};
+extern "C" const uint32_t CpuFeatureRequirementCount = 0;

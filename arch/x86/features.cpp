@@ -45,6 +45,9 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
     f.vpclmulqdq = f.ymm_state && Bit(leaf7.ecx, 10);
     f.avx512 = f.zmm_state && Bit(leaf7.ebx, 16) && Bit(leaf7.ebx, 30);
     f.ifma = f.zmm_state && Bit(leaf7.ebx, 16) && Bit(leaf7.ebx, 21);
+    // The byte permutes and compress come with F and BW on every processor
+    // that has them, as does POPCNT; each is tested all the same.
+    f.vbmi = f.avx512 && Bit(leaf7.ecx, 1) && Bit(leaf7.ecx, 6) && Bit(leaf1.ecx, 23);
   }
   if (probe->cpuid(0x80000000u, 0).eax > 0x80000000u) {
     f.extended_leaf = 1;
@@ -54,8 +57,6 @@ extern "C" CpuFeatures DecodeCpuFeatures(const AttachPlatform *platform) {
   }
   return f;
 }
-
-extern "C" CpuFeatures ReadCpuFeatures(void) { return DecodeCpuFeatures(&LiveAttachPlatform); }
 
 extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint16_t needs) {
   if ((needs & kNeedsMmx) && !f->mmx) return 0;
@@ -67,6 +68,7 @@ extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint16_t needs) {
   if ((needs & kNeedsVclmul) && !f->vpclmulqdq) return 0;
   if ((needs & kNeedsAvx512) && !f->avx512) return 0;
   if ((needs & kNeedsIfma) && !f->ifma) return 0;
+  if ((needs & kNeedsVbmi) && !f->vbmi) return 0;
   return 1;
 }
 
@@ -89,7 +91,22 @@ extern "C" const FeatureField CpuFeatureFields[] = {
     FIELD("zmm-state", zmm_state),
     FIELD("avx512", avx512),
     FIELD("avx512ifma", ifma),
+    FIELD("avx512vbmi2", vbmi),
 };
 #undef FIELD
 extern "C" const uint32_t CpuFeatureFieldCount =
     sizeof CpuFeatureFields / sizeof CpuFeatureFields[0];
+
+// The YMM state carries AVX2, VPCLMULQDQ and the ZMM state; the ZMM state
+// carries AVX-512 and IFMA; IFMA's instructions are AVX-512 F ones, and
+// VBMI's and VBMI2's come with F and BW.
+#define REQUIRES(feature, requirement) \
+  { offsetof(CpuFeatures, feature), offsetof(CpuFeatures, requirement) }
+extern "C" const FeatureRequirement CpuFeatureRequirements[] = {
+    REQUIRES(avx2, ymm_state),   REQUIRES(vpclmulqdq, ymm_state), REQUIRES(zmm_state, ymm_state),
+    REQUIRES(avx512, zmm_state), REQUIRES(ifma, zmm_state),       REQUIRES(ifma, avx512),
+    REQUIRES(vbmi, avx512),
+};
+#undef REQUIRES
+extern "C" const uint32_t CpuFeatureRequirementCount =
+    sizeof CpuFeatureRequirements / sizeof CpuFeatureRequirements[0];

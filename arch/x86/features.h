@@ -40,6 +40,7 @@ typedef struct CpuFeatures {
   uint8_t vpclmulqdq;    /* leaf 7 ECX bit 10, usable only with ymm_state */
   uint8_t avx512;        /* leaf 7 EBX bits 16 (F) and 30 (BW), usable only with zmm_state */
   uint8_t ifma;          /* leaf 7 EBX bits 16 (F) and 21 (IFMA), usable only with zmm_state */
+  uint8_t vbmi;          /* avx512, leaf 7 ECX bits 1 and 6 (VBMI, VBMI2), leaf 1 ECX bit 23 */
   uint8_t cpuid;         /* the EFLAGS ID bit toggles; all else is 0 without it */
   uint8_t extended_leaf; /* leaf 0x80000000 reports leaves above itself */
   uint8_t ymm_state;     /* OSXSAVE and AVX, and XCR0 enables the SSE and YMM state */
@@ -60,6 +61,7 @@ enum Needs {
   kNeedsVclmul = 64,  /* VPCLMULQDQ: the CPUID bit and the operating system's YMM state */
   kNeedsAvx512 = 128, /* AVX-512F and BW: the CPUID bits and the system's ZMM and opmask state */
   kNeedsIfma = 256,   /* AVX-512F and IFMA: the CPUID bits and the system's ZMM and opmask state */
+  kNeedsVbmi = 512,   /* AVX-512 VBMI and VBMI2 with F and BW, POPCNT, the system's ZMM state */
 };
 
 #ifdef __cplusplus

@@ -81,10 +81,10 @@ constexpr uint32_t kStarts[] = {0, 0xFFFFFFFF, 0x80000000, 0x9E3779B9};
 
 // Each lane against its own bitwise model, over sizes that end on either
 // lane and cross every block a candidate works in (past a second round of
-// the widest, 256 bytes), at every alignment within 64 bytes; only the 4
-// bytes of the running value are written.
+// the widest, 512 bytes, with every tail after it), at every alignment
+// within 64 bytes; only the 4 bytes of the running value are written.
 TEST_P(Crc, MatchesTheBitwiseLanes) {
-  for (uint32_t n = 0; n <= 600; ++n) {
+  for (uint32_t n = 0; n <= 1160; ++n) {
     const std::vector<uint8_t> bytes = RandomBytes(n, n + 1);
     for (uint32_t start : kStarts) {
       const uint32_t expected = TwoLaneModel(start, bytes.data(), n);
@@ -144,11 +144,11 @@ TEST_P(Crc, CountZeroTouchesNothing) {
 
 // Data that ends at an inaccessible page, and data that starts just after
 // one, with the other end at every alignment within 64 bytes; each count
-// range crosses the short path, the blocks and the tails.
+// range crosses the short path, the blocks, the rounds and the tails.
 TEST_P(Crc, ReadsNothingOutsideTheData) {
   FencedPages pages(8192);
   std::vector<uint32_t> counts;
-  for (uint32_t n = 1; n <= 320; ++n) counts.push_back(n);
+  for (uint32_t n = 1; n <= 640; ++n) counts.push_back(n);
   for (uint32_t n = 4032; n <= 4160; ++n) counts.push_back(n);
   counts.push_back(8192);
   for (uint32_t n : counts) {

@@ -1,13 +1,31 @@
+#include "memory/masked_compare.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "quorlin.h"
+#include "tests/support/cpu.h"
 #include "tests/support/guarded.h"
 
 namespace quorlin_test {
 namespace {
+
+// Every candidate this processor runs, simplest first.
+std::vector<const MaskedCompareCandidate *> RunnableMaskedCompares() {
+  std::vector<const MaskedCompareCandidate *> found;
+  for (uint32_t i = 0; i < MaskedCompareCandidateCount; ++i) {
+    if (CpuCanRun(MaskedCompareCandidates[i].needs)) found.push_back(&MaskedCompareCandidates[i]);
+  }
+  return found;
+}
+
+class MaskedCompare : public testing::TestWithParam<const MaskedCompareCandidate *> {
+ protected:
+  uint32_t Run(const void *first, const void *second, uint32_t length, const uint32_t *mask) {
+    return GetParam()->routine(first, second, length, mask);
+  }
+};
 
 struct MaskedCase {
   const char *what;
@@ -36,15 +54,24 @@ const MaskedCase kMaskedCases[] = {
     {"bit 7 of mask byte 3 selects position 31", 32, {0x80000000}, {30}, 1},
 };
 
-TEST(Function08, Cases) {
+void ExpectCases(MaskedCompareRoutine compare) {
   for (const MaskedCase &c : kMaskedCases) {
     const std::vector<uint8_t> first = RandomBytes(c.length + 64, c.length);
     std::vector<uint8_t> second = first;
     for (uint32_t at : c.differ_at) second[at] ^= 0x21;
-    EXPECT_EQ(Function08(first.data(), second.data(), c.length, c.mask.data()), c.expected)
-        << c.what;
+    EXPECT_EQ(compare(first.data(), second.data(), c.length, c.mask.data()), c.expected) << c.what;
   }
-  EXPECT_EQ(Function08(nullptr, nullptr, 0, nullptr), 0u) << "length 0 reads nothing";
+  EXPECT_EQ(compare(nullptr, nullptr, 0, nullptr), 0u) << "length 0 reads nothing";
+}
+
+TEST_P(MaskedCompare, Cases) { ExpectCases(GetParam()->routine); }
+
+TEST(Function08, Cases) { ExpectCases(Function08); }
+
+// The export calls the widest candidate this processor runs (the scalar one
+// in the DLL, which has no other).
+TEST(Function08, CallsTheWidestRunnableCandidate) {
+  EXPECT_EQ(MaskedCompareChoice(), RunnableMaskedCompares().back()) << MaskedCompareChoice()->name;
 }
 
 // Mask words of every kind: all bits set (one alone, two and more in a row),
@@ -84,10 +111,15 @@ bool ModelEqual(const uint8_t *a, const uint8_t *b, uint32_t length, const uint3
   return selected;
 }
 
-TEST(Function08, MatchesTheByteModelForEveryKindOfMask) {
+// Lengths around every step the candidates take (32, 64 and 128 bytes) and
+// long ones, at two alignments.
+TEST_P(MaskedCompare, MatchesTheByteModelForEveryKindOfMask) {
   std::vector<uint32_t> lengths;
   for (uint32_t n = 1; n <= 130; ++n) lengths.push_back(n);
-  for (uint32_t n : {191u, 192u, 255u, 256u, 257u, 1000u, 1024u, 4100u}) lengths.push_back(n);
+  for (uint32_t n :
+       {191u, 192u, 255u, 256u, 257u, 320u, 383u, 384u, 385u, 449u, 1000u, 1024u, 4100u}) {
+    lengths.push_back(n);
+  }
   for (uint32_t length : lengths) {
     const uint32_t words = (length + 31) / 32;
     const std::vector<uint8_t> content = RandomBytes(length, length);
@@ -100,12 +132,12 @@ TEST(Function08, MatchesTheByteModelForEveryKindOfMask) {
         // No difference, then one at each position in turn (every position
         // for short lengths, a spread of them for long ones).
         const uint32_t step = length <= 130 ? 1 : 7;
-        ASSERT_EQ(Function08(a.data(), b.data(), length, mask.data()),
+        ASSERT_EQ(Run(a.data(), b.data(), length, mask.data()),
                   ModelEqual(a.data(), b.data(), length, mask.data()))
             << "length " << length << " mask kind " << kind;
         for (uint32_t at = 0; at < length; at += step) {
           b.data()[at] ^= 0x10;
-          ASSERT_EQ(Function08(a.data(), b.data(), length, mask.data()),
+          ASSERT_EQ(Run(a.data(), b.data(), length, mask.data()),
                     ModelEqual(a.data(), b.data(), length, mask.data()))
               << "length " << length << " mask kind " << kind << " differ at " << at;
           b.data()[at] ^= 0x10;
@@ -119,7 +151,7 @@ TEST(Function08, MatchesTheByteModelForEveryKindOfMask) {
 // at an inaccessible page (or, for the second, start after one): the last
 // word is not whole when the length ends inside it, so nothing past the
 // length is read, for every length up to 200 and some long ones.
-TEST(Function08, EveryBitSetReadsNothingPastTheLength) {
+TEST_P(MaskedCompare, EveryBitSetReadsNothingPastTheLength) {
   FencedPages first_pages(8192), second_pages(8192), mask_pages(4096);
   std::vector<uint32_t> lengths;
   for (uint32_t n = 1; n <= 200; ++n) lengths.push_back(n);
@@ -132,12 +164,12 @@ TEST(Function08, EveryBitSetReadsNothingPastTheLength) {
     uint8_t *second = second_pages.StartingAfterFence(length);
     std::memset(first, 0x42, length);
     std::memset(second, 0x42, length);
-    ASSERT_EQ(Function08(first, second, length, mask), 1u) << "length " << length;
+    ASSERT_EQ(Run(first, second, length, mask), 1u) << "length " << length;
     first[length - 1] ^= 1;
-    ASSERT_EQ(Function08(first, second, length, mask), 0u) << "length " << length;
+    ASSERT_EQ(Run(first, second, length, mask), 0u) << "length " << length;
     first[length - 1] ^= 1;
     second[0] ^= 1;
-    ASSERT_EQ(Function08(second, first, length, mask), 0u) << "length " << length;
+    ASSERT_EQ(Run(second, first, length, mask), 0u) << "length " << length;
   }
 }
 
@@ -145,7 +177,7 @@ TEST(Function08, EveryBitSetReadsNothingPastTheLength) {
 // last needed word ends at one: reading any other byte or word faults. Runs
 // of whole words stand beside partial ones, so only the selected bytes, and
 // whole words of them, may be read.
-TEST(Function08, ReadsSelectedBytesAndWholeMaskWordsOnly) {
+TEST_P(MaskedCompare, ReadsSelectedBytesAndWholeMaskWordsOnly) {
   FencedPages first_pages(16384), second_pages(16384), mask_pages(4096);
   struct {
     uint32_t length, from, to;  // positions from to to - 1 are selected
@@ -168,15 +200,20 @@ TEST(Function08, ReadsSelectedBytesAndWholeMaskWordsOnly) {
                         c.from;
       std::memset(first + c.from, 0x6E, selected);
       std::memset(second + c.from, 0x6E, selected);
-      EXPECT_EQ(Function08(first, second, c.length, mask), 1u) << "length " << c.length;
+      EXPECT_EQ(Run(first, second, c.length, mask), 1u) << "length " << c.length;
       second[c.from] ^= 1;
-      EXPECT_EQ(Function08(first, second, c.length, mask), 0u) << "length " << c.length;
+      EXPECT_EQ(Run(first, second, c.length, mask), 0u) << "length " << c.length;
       second[c.from] ^= 1;
       first[c.to - 1] ^= 1;
-      EXPECT_EQ(Function08(first, second, c.length, mask), 0u) << "length " << c.length;
+      EXPECT_EQ(Run(first, second, c.length, mask), 0u) << "length " << c.length;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(All, MaskedCompare, testing::ValuesIn(RunnableMaskedCompares()),
+                         [](const testing::TestParamInfo<const MaskedCompareCandidate *> &info) {
+                           return std::string(info.param->name);
+                         });
 
 }  // namespace
 }  // namespace quorlin_test

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -18,6 +19,8 @@
 #include <windows.h>
 #endif
 
+#include "frame/candidates.h"
+#include "frame/dispatch.h"
 #include "quorlin.h"
 #include "tests/support/cpu.h"
 #include "tests/support/guarded.h"
@@ -207,6 +210,57 @@ TEST(Concurrency, SearchesFromEightThreadsWithoutALock) {
     }
     for (std::thread &thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0) << name;
+  }
+}
+#endif
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// A sanitizer sees no access made inside inline assembly, so the tests above
+// say something about a slot under it only when the slot holds a candidate
+// written in C++. The sanitizer runs set QUORLIN_DISABLE=mmx,adx and build
+// with QUORLIN_PLAIN_SCALAR, which gives the scalar defaults C++ forms.
+TEST(Concurrency, EverySlotHoldsACandidateTheSanitizerSees) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const Candidate *held = FindCandidate(DispatchTable[slot]);
+    ASSERT_NE(held, nullptr) << "slot " << slot;
+    EXPECT_FALSE(WrittenInAssembly(*held)) << "slot " << slot << " holds " << held->name
+                                           << ", inline assembly: run with QUORLIN_DISABLE=mmx,adx";
+    EXPECT_FALSE(ScalarInAssembly(*held))
+        << "slot " << slot << " holds " << held->name
+        << ", inline assembly in part (string moves, limb products): configure the sanitizer "
+           "build with -DQUORLIN_PLAIN_SCALAR=ON";
+  }
+}
+#endif
+
+#if defined(__SANITIZE_THREAD__) && defined(QUORLIN_RACE_PROBE)
+// The race probe's output: two threads write one destination through the
+// export with nothing ordering them. ThreadSanitizer must say so, naming the
+// routine the slot held.
+TEST(Concurrency, APlantedRaceThroughADispatchedExportIsReported) {
+  const struct {
+    const char *export_number;
+    int slot;
+  } probes[] = {{"06", kSlotMove}, {"07", QUORLIN_TRANSFORM_SLOT(0, QUORLIN_XOR)}};
+  for (const auto &probe : probes) {
+    const std::string command =
+        std::string(QUORLIN_RACE_PROBE) + " " + probe.export_number + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string report;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) report.append(chunk, n);
+    const int status = pclose(pipe);
+    EXPECT_NE(status, 0) << report;
+    EXPECT_NE(report.find("WARNING: ThreadSanitizer: data race"), std::string::npos)
+        << "Function" << probe.export_number << ":\n"
+        << report;
+    bool names_a_candidate = false;
+    for (uint32_t i = 0; i < CandidateCount; ++i) {
+      const Candidate &c = Candidates[i];
+      names_a_candidate |= c.slot == probe.slot && report.find(c.name) != std::string::npos;
+    }
+    EXPECT_TRUE(names_a_candidate) << report;
   }
 }
 #endif

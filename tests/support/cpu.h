@@ -15,6 +15,18 @@ bool CpuCanRun(uint16_t needs);
 // Every candidate of the slot that this processor can run, default first.
 std::vector<const Candidate *> RunnableCandidates(int slot);
 
+// True when the candidate's own memory accesses are inline assembly, which
+// no sanitizer sees: every MMX routine and the MULX/ADX kernels (PowModAdx,
+// and PowModIfma, which runs on them). The sanitizer test runs keep these out
+// with QUORLIN_DISABLE=mmx,adx; the other builds test them.
+bool WrittenInAssembly(const Candidate &candidate);
+
+// True for the scalar routines whose string moves and stores (`rep movsq`,
+// `rep stosl`) or limb products are inline assembly on x86-64, unless the
+// build defines QUORLIN_PLAIN_SCALAR, which gives them plain C++ forms. They
+// are every slot's default and cannot be kept out.
+bool ScalarInAssembly(const Candidate &candidate);
+
 template <typename RoutineType>
 RoutineType As(const Candidate *candidate) {
   return reinterpret_cast<RoutineType>(candidate->routine);

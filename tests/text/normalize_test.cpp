@@ -525,8 +525,8 @@ TEST_P(Normalize, RecoversFromAFailureAtAnyCallOfASequence) {
 }
 
 // Against the model: a letter run, a line feed, a dropped byte and escapes
-// placed at every offset across the 16- and 32-byte blocks of the walk and
-// of the search for "%", escapes straddling a block's end included.
+// placed at every offset across the 16-, 32- and 64-byte blocks of the walk
+// and of the search for "%", escapes straddling a block's end included.
 TEST_P(Normalize, MatchesTheModelAtEveryOffsetAcrossBlocks) {
   const std::string pieces[] = {"\n",
                                 "%41",
@@ -600,10 +600,10 @@ TEST_P(Normalize, MatchesTheModelOnTextDenseInEdges) {
 }
 
 // The line limits where blocks end: the 499th line completed by a line feed
-// or by its 256th character at every offset of a block, and lines of exactly
-// 255 characters.
+// or by its 256th character at every offset of a block (of 64 bytes at
+// most), and lines of exactly 255 characters.
 TEST_P(Normalize, StopsAtTheLineLimitsAnywhereInABlock) {
-  for (size_t shift = 0; shift < 33; ++shift) {
+  for (size_t shift = 0; shift < 65; ++shift) {
     const std::string head = std::string(shift, ' ') + Repeat("x\n", 498);
     for (const std::string &tail : {std::string(300, 'y') + "\nz", std::string(255, 'y') + "\nzz",
                                     std::string(254, 'y') + "%41%42", std::string("q\n\nr"),
@@ -624,7 +624,8 @@ TEST_P(Normalize, StopsAtTheLineLimitsAnywhereInABlock) {
 // Only the first capacity bytes take part: an escape cut by it stays as it
 // is, at capacities on either side of the block sizes.
 TEST_P(Normalize, CapacityCutsEscapesAndBlocks) {
-  for (uint32_t capacity : {1u, 2u, 3u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u}) {
+  for (uint32_t capacity :
+       {1u, 2u, 3u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 95u, 96u, 97u, 127u, 128u, 129u}) {
     for (const char *escape : {"%41", "%u0041", "%2541"}) {
       for (uint32_t back = 0; back <= 6; ++back) {
         const uint32_t at = capacity > back ? capacity - back : 0;

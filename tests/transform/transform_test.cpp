@@ -437,6 +437,35 @@ TEST_P(Vector, LargeBuffersMatchScalar) {
   }
 }
 
+// Long enough that the 64-byte blocks are placed on the destination's cache
+// lines (from 512 bytes of elements): every offset of the destination in a
+// line, counts on both sides of that length and of a block more, separate
+// and in place, guards intact.
+TEST_P(Vector, MatchesScalarAtEveryDestinationOffsetInALine) {
+  const Entry e = entry();
+  const TransformRoutine scalar = As<TransformRoutine>(RunnableCandidates(GetParam()->slot)[0]);
+  const std::vector<uint8_t> operand = RandomBytes(8, 78);
+  const uint8_t *k = OperandBytes(e) == 0 ? nullptr : operand.data();
+  for (uint32_t n : {511u, 512u, 512u + e.width - 1, 512u + e.width, 575u, 576u, 577u, 703u}) {
+    const std::vector<uint8_t> source = RandomBytes(n, n + 3000);
+    std::vector<uint8_t> expected(n, 0x5A);
+    scalar(source.data(), expected.data(), n, k);
+    for (size_t align_d = 0; align_d < 64; ++align_d) {
+      GuardedBuffer s(n, 64 - align_d), d(n, align_d, 0x5A), in_place(n, align_d);
+      std::memcpy(s.data(), source.data(), n);
+      std::memcpy(in_place.data(), source.data(), n);
+      routine()(s.data(), d.data(), n, k);
+      ASSERT_EQ(Bytes(d.data(), n), expected) << "count " << n << " at " << align_d;
+      routine()(in_place.data(), in_place.data(), n, k);
+      std::vector<uint8_t> expected_in_place = source;
+      scalar(expected_in_place.data(), expected_in_place.data(), n, k);
+      ASSERT_EQ(Bytes(in_place.data(), n), expected_in_place)
+          << "in place, count " << n << " at " << align_d;
+      ASSERT_TRUE(d.GuardsIntact() && in_place.GuardsIntact()) << "count " << n;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, Vector, testing::ValuesIn(Transforms(false, true)), kName);
 
 // ---- 1- and 2-byte elements share words and registers: every element value
@@ -515,6 +544,8 @@ std::vector<const Candidate *> MmxTransforms() {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Mmx, testing::ValuesIn(MmxTransforms()), kName);
+// None where MMX is missing or QUORLIN_DISABLE names it (the sanitizer runs).
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Mmx);
 #endif
 
 }  // namespace
