@@ -526,7 +526,8 @@ TEST_P(Normalize, RecoversFromAFailureAtAnyCallOfASequence) {
 
 // Against the model: a letter run, a line feed, a dropped byte and escapes
 // placed at every offset across the 16-, 32- and 64-byte blocks of the walk
-// and of the search for "%", escapes straddling a block's end included.
+// and of the search for "%", escapes straddling a block's end included, and
+// a "%" that fails in the block before the escape that completes it.
 TEST_P(Normalize, MatchesTheModelAtEveryOffsetAcrossBlocks) {
   const std::string pieces[] = {"\n",
                                 "%41",
@@ -541,7 +542,9 @@ TEST_P(Normalize, MatchesTheModelAtEveryOffsetAcrossBlocks) {
                                 "\n\nb\n",
                                 "%0a%0A",
                                 "%%41",
-                                "%25%34%31"};
+                                "%25%34%31",
+                                "%4%31",
+                                "%u004%3141"};
   for (const std::string &piece : pieces) {
     for (size_t before = 0; before <= 66; ++before) {
       for (size_t after : {0, 5, 33}) {
