@@ -78,16 +78,26 @@ inline uint32_t Sort(__m512i v, __mmask64 bytes, __m512i *packed, uint64_t *brea
 // the output has room for 64 (the bytes past it are written over by the
 // characters that follow, or cleared at the end), else exactly under a mask,
 // and exactly into its line's buffer.
-void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length) {
+void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length,
+                      const TextHoles *holes) {
   NormalizeWalk w = *walk;  // in registers while the walk runs
   w.line_starts[0] = 1;
   const __m512i index = _mm512_set_epi8(
       63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
       40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
       17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  uint32_t hole = 0;
   for (uint32_t i = 0; i < length; i += 64) {
     const uint32_t left = length - i;
-    const __mmask64 bytes = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+    __mmask64 bytes = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+    // The holes in this block are no part of the text: their bytes are
+    // neither kept nor line feeds.
+    for (; hole < holes->count && holes->at[hole] < i + 64; ++hole) {
+      const uint32_t at = holes->at[hole], end = at + holes->size[hole];
+      const uint32_t low = at > i ? at - i : 0, high = end - i < 64 ? end - i : 64;
+      bytes &= ~(((__mmask64{1} << (high - low)) - 1) << low);  // at most 6 bytes of a block
+      if (end > i + 64) break;                                  // it goes on in the next block
+    }
     const __m512i v =
         left >= 64 ? _mm512_loadu_si512(text + i) : _mm512_maskz_loadu_epi8(bytes, text + i);
     __m512i packed;
@@ -117,7 +127,7 @@ void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
 }
 
 const NormalizePieces kAvx512Pieces = {ZeroWordsThenBytes, CopyToPercentAvx512, ClassifyBlockScalar,
-                                       SplitLinesAvx512};
+                                       SplitLinesAvx512, nullptr};
 
 }  // namespace
 
