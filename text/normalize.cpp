@@ -129,31 +129,6 @@ extern "C" uint32_t ClassifyBlockScalar(const uint8_t *p, uint8_t *chars, uint32
   return ClassifyBytes(p, kClassifyBlock, chars, breaks);
 }
 
-extern "C" uint32_t LaterPasses(CopyToPercentRoutine copy, uint8_t *work, uint32_t length,
-                                PercentSpots *spots, TextHoles *holes) {
-  // A pass after the first starts at the first escape the one before left
-  // and looks only where that one changed something; once no such escape is
-  // left, in particular once no "%" is, no further pass runs.
-  holes->count = 0;
-  PercentSpots other;
-  PercentSpots *last = spots, *next = &other;
-  while (last->count != 0) {
-    const PercentSpots *look = last;
-    uint32_t from = look->at[0];
-    if (look->overflow) {
-      look = nullptr;  // too many to list: a whole pass from the first
-    } else {
-      from = FirstEscape(work, length, look);
-      if (from == length) break;
-    }
-    length = DecodePass(copy, work, work, from, length, look, next).length;
-    PercentSpots *const was = last;
-    last = next;
-    next = was;
-  }
-  return length;
-}
-
 extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output,
                                   const uint8_t *input, uint32_t *line_starts, uint8_t **lines,
                                   uint32_t *line_count, uint32_t *total, uint32_t input_length,
@@ -168,21 +143,34 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
 
   // Until a pass would decode nothing, so text escaped several times over
   // comes out plain. capacity bounds the first pass, and no pass lengthens
-  // the text.
-  PercentSpots spots;
-  const DecodedText first =
+  // the text. A pass after the first starts at the first escape the one
+  // before left and looks only where that one changed something; once no
+  // such escape is left, in particular once no "%" is, no further pass runs.
+  PercentSpots spots[2];
+  uint32_t last = 0;
+  DecodedText text =
       DecodePass(pieces->copy_to_percent, input, work, 0,
-                 input_length < capacity ? input_length : capacity, nullptr, &spots);
-  TextHoles holes;
-  const uint32_t length = (pieces->later_passes != nullptr ? pieces->later_passes : LaterPasses)(
-      pieces->copy_to_percent, work, first.length, &spots, &holes);
+                 input_length < capacity ? input_length : capacity, nullptr, &spots[last]);
+  while (spots[last].count != 0) {
+    const PercentSpots *look = &spots[last];
+    uint32_t from = look->at[0];
+    if (look->overflow) {
+      look = nullptr;  // too many to list: a whole pass from the first
+    } else {
+      from = FirstEscape(work, text.length, look);
+      if (from == text.length) break;
+    }
+    text =
+        DecodePass(pieces->copy_to_percent, work, work, from, text.length, look, &spots[last ^ 1]);
+    last ^= 1;
+  }
 
   for (uint32_t j = 0; j < kLineBuffers; ++j) quorlin_walk::ClearFirstFour(lines[j]);
   Walk w = {output, capacity, line_starts, 0, 0, 0};
   if (pieces->split_lines != nullptr) {
-    pieces->split_lines(&w, lines, work, length, &holes);
+    pieces->split_lines(&w, lines, work, text.length);
   } else {
-    SplitLines(w, lines, work, length, pieces->classify_block);
+    SplitLines(w, lines, work, text.length, pieces->classify_block);
   }
 
   // A line feed that began a line no character followed leaves that line
@@ -212,7 +200,7 @@ extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) {
 
 namespace {
 const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar,
-                                       nullptr, nullptr};
+                                       nullptr};
 }  // namespace
 
 extern "C" uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,

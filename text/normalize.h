@@ -64,32 +64,10 @@ uint32_t ClassifyBlockScalar(const uint8_t *p, uint8_t *chars, uint32_t *breaks)
 /* Where the walk is (text/walk.h). */
 typedef struct NormalizeWalk NormalizeWalk;
 
-/* Bytes of the work buffer that a decoding pass took out of the text without
- * moving what follows: hole k is the size[k] bytes from at[k] on, in
- * increasing order, one per escape that pass decoded. */
-typedef struct TextHoles {
-  uint32_t count;
-  uint32_t at[kMostSpots];
-  uint8_t size[kMostSpots];
-} TextHoles;
-
-/* The whole walk over the decoded text in the length bytes at text, but for
- * its holes: the joined output, the line starts and the lines, as
- * text/walk.h builds it. */
+/* The whole walk over the length decoded bytes at text: the joined output,
+ * the line starts and the lines, as text/walk.h builds it. */
 typedef void (*SplitLinesRoutine)(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
-                                  uint32_t length, const TextHoles *holes);
-
-/* The decoding passes after the first, in place in the length bytes at work,
- * given the spots the first left: until a pass would decode nothing. Returns
- * the length of the work buffer's text; holes, where the routine leaves any,
- * are not part of it. */
-typedef uint32_t (*LaterPassesRoutine)(CopyToPercentRoutine copy, uint8_t *work, uint32_t length,
-                                       PercentSpots *spots, TextHoles *holes);
-
-/* The shared one: every pass moves the text after an escape down, so it
- * leaves no holes. */
-uint32_t LaterPasses(CopyToPercentRoutine copy, uint8_t *work, uint32_t length, PercentSpots *spots,
-                     TextHoles *holes);
+                                  uint32_t length);
 
 typedef struct NormalizePieces {
   ZeroOutput zero_output;
@@ -98,9 +76,6 @@ typedef struct NormalizePieces {
   /* Where not null, the walk of a variant's own, in place of the shared walk
    * over classify_block. */
   SplitLinesRoutine split_lines;
-  /* Where not null, later decoding passes of a variant's own, in place of
-   * LaterPasses; only a variant with its own split_lines may leave holes. */
-  LaterPassesRoutine later_passes;
 } NormalizePieces;
 
 /* The whole normaliser, built from a variant's pieces. */

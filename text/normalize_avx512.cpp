@@ -4,8 +4,6 @@
 // it and the upper-case character; one compress packs the kept ones.
 #include <immintrin.h>
 
-#include "text/copy.h"
-#include "text/decode_steps.h"
 #include "text/normalize.h"
 #include "text/percent_decode.h"
 #include "text/walk.h"
@@ -54,99 +52,6 @@ uint32_t CopyToPercentAvx512(const uint8_t *source, uint8_t *destination, uint32
   return i + static_cast<uint32_t>(__builtin_popcountll(before));
 }
 
-// The second decoding pass, in place at the spots the first left, with
-// each escape's spare bytes left where they were as a hole: nothing after an
-// escape moves. No hole lies at or after a spot the pass has still to look
-// at, so each escape is read as it stands. `next` gets the spots DecodePass
-// would list, at their places here.
-void SecondPassWithHoles(uint8_t *work, uint32_t length, const PercentSpots *spots,
-                         PercentSpots *next, TextHoles *holes) {
-  next->count = 0;
-  next->overflow = 0;
-  holes->count = 0;
-  uint32_t i = 0;  // where the pass has got to: spots before it lay inside an escape
-  for (uint32_t k = 0; k < spots->count; ++k) {
-    const uint32_t p = spots->at[k];
-    if (p < i) continue;
-    uint8_t bytes[2];
-    const uint32_t count = quorlin_decode::Escape(work + p, length - p, bytes);
-    if (count == 0) continue;
-    if (!next->overflow) {
-      // A "%" within the five bytes before the escape, back to the end of
-      // the one before: any further back was listed at that one, and none
-      // lies in a hole.
-      for (uint32_t at = p - i >= 5 ? p - 5 : i; at < p; ++at) {
-        if (work[at] == quorlin_decode::kPercent) quorlin_decode::AddSpot(at, next);
-      }
-      for (uint32_t c = 0; c < count; ++c) {
-        if (bytes[c] == quorlin_decode::kPercent) quorlin_decode::AddSpot(p + c, next);
-      }
-    }
-    work[p] = bytes[0];
-    if (count == 2) work[p + 1] = bytes[1];
-    const uint32_t size = count == 2 ? 6 : 3;
-    holes->at[holes->count] = p + count;
-    holes->size[holes->count] = static_cast<uint8_t>(size - count);
-    ++holes->count;
-    i = p + size;
-  }
-}
-
-// Whether an escape begins at any of the spots, each read over the holes.
-bool EscapeAtAnySpot(const uint8_t *work, uint32_t length, const PercentSpots *spots,
-                     const TextHoles *holes) {
-  uint32_t hole = 0;
-  for (uint32_t k = 0; k < spots->count; ++k) {
-    const uint32_t p = spots->at[k];
-    while (hole < holes->count && holes->at[hole] + holes->size[hole] <= p) ++hole;
-    uint8_t text[6], bytes[2];
-    uint32_t n = 0;
-    for (uint32_t q = p, h = hole; q < length && n < 6; ++q) {
-      if (h < holes->count && q == holes->at[h]) {
-        q += holes->size[h++] - 1u;
-        continue;
-      }
-      text[n++] = work[q];
-    }
-    if (quorlin_decode::Escape(text, n, bytes) != 0) return true;
-  }
-  return false;
-}
-
-// The text moved down over its holes, and the spots with it.
-uint32_t CloseHoles(uint8_t *work, uint32_t length, const TextHoles *holes, PercentSpots *spots) {
-  uint32_t out = holes->at[0], removed = 0, s = 0;
-  for (uint32_t h = 0; h < holes->count; ++h) {
-    while (s < spots->count && spots->at[s] < holes->at[h]) spots->at[s++] -= removed;
-    removed += holes->size[h];
-    const uint32_t from = holes->at[h] + holes->size[h];
-    const uint32_t to = h + 1 < holes->count ? holes->at[h + 1] : length;
-    CopyDown(work + out, work + from, to - from);
-    out += to - from;
-  }
-  while (s < spots->count) spots->at[s++] -= removed;
-  return out;
-}
-
-// The passes after the first. The second, where the first listed all its
-// spots, leaves holes; mostly it is the last, and the walk skips them. Where
-// a third would decode anything, the holes are closed and the shared passes
-// go on as they would have.
-uint32_t LaterPassesAvx512(CopyToPercentRoutine copy, uint8_t *work, uint32_t length,
-                           PercentSpots *spots, TextHoles *holes) {
-  holes->count = 0;
-  if (spots->count == 0) return length;
-  if (spots->overflow) return LaterPasses(copy, work, length, spots, holes);
-  if (FirstEscape(work, length, spots) == length) return length;
-  PercentSpots next;
-  SecondPassWithHoles(work, length, spots, &next, holes);
-  if (next.count == 0 || (!next.overflow && !EscapeAtAnySpot(work, length, &next, holes))) {
-    return length;
-  }
-  length = CloseHoles(work, length, holes, &next);
-  return LaterPasses(copy, work, length, &next, holes);
-}
-
 // The bytes of v that `bytes` selects, sorted: the kept characters, lower
 // case made upper, packed to the front of *packed, and their number
 // returned; bit j of *breaks is set when a line feed comes after the first j
@@ -173,26 +78,16 @@ inline uint32_t Sort(__m512i v, __mmask64 bytes, __m512i *packed, uint64_t *brea
 // the output has room for 64 (the bytes past it are written over by the
 // characters that follow, or cleared at the end), else exactly under a mask,
 // and exactly into its line's buffer.
-void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length,
-                      const TextHoles *holes) {
+void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length) {
   NormalizeWalk w = *walk;  // in registers while the walk runs
   w.line_starts[0] = 1;
   const __m512i index = _mm512_set_epi8(
       63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
       40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
       17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  uint32_t hole = 0;
   for (uint32_t i = 0; i < length; i += 64) {
     const uint32_t left = length - i;
-    __mmask64 bytes = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
-    // The holes in this block are no part of the text: their bytes are
-    // neither kept nor line feeds.
-    for (; hole < holes->count && holes->at[hole] < i + 64; ++hole) {
-      const uint32_t at = holes->at[hole], end = at + holes->size[hole];
-      const uint32_t low = at > i ? at - i : 0, high = end - i < 64 ? end - i : 64;
-      bytes &= ~(((__mmask64{1} << (high - low)) - 1) << low);  // at most 6 bytes of a block
-      if (end > i + 64) break;                                  // it goes on in the next block
-    }
+    const __mmask64 bytes = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
     const __m512i v =
         left >= 64 ? _mm512_loadu_si512(text + i) : _mm512_maskz_loadu_epi8(bytes, text + i);
     __m512i packed;
@@ -222,7 +117,7 @@ void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
 }
 
 const NormalizePieces kAvx512Pieces = {ZeroWordsThenBytes, CopyToPercentAvx512, ClassifyBlockScalar,
-                                       SplitLinesAvx512, LaterPassesAvx512};
+                                       SplitLinesAvx512};
 
 }  // namespace
 
