@@ -76,8 +76,7 @@ inline uint32_t Sort(__m512i v, __mmask64 bytes, __m512i *packed, uint64_t *brea
 // the bytes left. The packed characters stay in a register: a piece from
 // index `from` on is moved down by a byte permute and stored whole where
 // the output has room for 64 (the bytes past it are written over by the
-// characters that follow, or cleared at the end), else exactly under a mask,
-// and exactly into its line's buffer.
+// characters that follow, or cleared at the end), else exactly under a mask.
 void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length) {
   NormalizeWalk w = *walk;  // in registers while the walk runs
   w.line_starts[0] = 1;
@@ -100,19 +99,15 @@ void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
               : _mm512_maskz_permutexvar_epi8(
                     ~__mmask64{0},
                     _mm512_add_epi8(index, _mm512_set1_epi8(static_cast<char>(from))), packed);
-      const __mmask64 exact = n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
       if (room >= 64) {
         _mm512_storeu_si512(out, piece);
       } else {
-        _mm512_mask_storeu_epi8(out, exact, piece);
+        _mm512_mask_storeu_epi8(out, n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1, piece);
       }
-      // The line's own buffer gets exactly the piece, where the line has
-      // got to: nothing is copied out once the walk is done.
-      _mm512_mask_storeu_epi8(lines[w.last_line] + w.line_chars, exact, piece);
     };
     if (!quorlin_walk::Feed(w, count, breaks, copy)) break;
   }
-  quorlin_walk::FinishLines(w, lines, 64, false);
+  quorlin_walk::FinishLines(w, lines, 64);
   *walk = w;
 }
 

@@ -103,16 +103,15 @@ inline bool Feed(Walk &w, uint32_t count, Breaks breaks, Copy copy) {
 
 // Once the walk stops: the bytes a whole-block copy may have left past the
 // total are cleared (up to `past` of them), and each line that got
-// characters is copied from the output into its buffer (unless the walk
-// stored them there already), with its length.
-inline void FinishLines(Walk &w, uint8_t **lines, uint32_t past, bool copy_lines = true) {
+// characters is copied from the output into its buffer, with its length.
+inline void FinishLines(Walk &w, uint8_t **lines, uint32_t past) {
   const uint32_t rest = w.capacity - w.total;
   ZeroWordsThenBytes(w.output + w.total, rest < past ? rest : past);
   for (uint32_t j = 0; j <= w.last_line; ++j) {
     const uint32_t from = w.line_starts[j] - 1;
     const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
     if (to == from) continue;  // the line a last line feed began, undelivered
-    if (copy_lines) CopyDown(lines[j], w.output + from, to - from);
+    CopyDown(lines[j], w.output + from, to - from);
     SetLength(lines[j], to - from);
   }
 }
