@@ -42,6 +42,18 @@ class FakeCandidates {
     return c == nullptr ? nullptr : c->routine;
   }
 
+  // Whether the native rule times a row: the processor runs it, another
+  // runnable row shares its slot, and its slot is one that timing decides.
+  template <typename RunsRow>
+  static bool Timed(size_t row, RunsRow runs) {
+    size_t contenders = 0;
+    for (size_t other = 0; other < kRowCount; ++other) {
+      contenders += kRows[other].slot == kRows[row].slot && runs(other);
+    }
+    return runs(row) && contenders >= 2 && kRows[row].slot != kSlotNormalize &&
+           kRows[row].slot != kSlotPowMod;
+  }
+
  private:
   template <size_t R>
   static void QUORLIN_REGCALL Crc(uint32_t *running, const void *data, uint32_t count) {

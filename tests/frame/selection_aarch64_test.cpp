@@ -195,13 +195,8 @@ TEST_P(Aarch64Selection, NativeRuleGivesEachSlotItsFastestRunnableCandidate) {
   }
   // A row the processor does not run is never called; one alone is not timed.
   for (size_t row = 0; row < kRowCount; ++row) {
-    size_t contenders = 0;
-    for (size_t other = 0; other < kRowCount; ++other) {
-      contenders += kRows[other].slot == kRows[row].slot && Runs(other);
-    }
-    const bool timed = Runs(row) && contenders >= 2 && kRows[row].slot != kSlotNormalize &&
-                       kRows[row].slot != kSlotPowMod;
-    EXPECT_EQ(sim.calls_of[row] > 0, timed) << "row " << row;
+    EXPECT_EQ(sim.calls_of[row] > 0, Fakes::Timed(row, [this](size_t r) { return Runs(r); }))
+        << "row " << row;
   }
 }
 

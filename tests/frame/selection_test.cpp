@@ -273,13 +273,8 @@ TEST_P(Selection, NativeRuleCallsOnlyRunnableCandidatesOfContestedSlots) {
   EXPECT_FALSE(sim.called_outside_timing);
   EXPECT_EQ(sim.raised, 0);
   for (size_t row = 0; row < kRowCount; ++row) {
-    size_t contenders = 0;
-    for (size_t other = 0; other < kRowCount; ++other) {
-      contenders += kRows[other].slot == kRows[row].slot && Runs(other);
-    }
-    const bool timed = Runs(row) && contenders >= 2 && kRows[row].slot != kSlotNormalize &&
-                       kRows[row].slot != kSlotPowMod;
-    EXPECT_EQ(sim.calls_of[row] > 0, timed) << "row " << row;
+    EXPECT_EQ(sim.calls_of[row] > 0, Fakes::Timed(row, [this](size_t r) { return Runs(r); }))
+        << "row " << row;
   }
 }
 
