@@ -76,15 +76,55 @@ void FillSample(const AttachPlatform *platform, uint8_t *work_area) {
   }
 }
 
-int64_t TimeVariant(const AttachPlatform *platform, TransformRoutine candidate, uint8_t *scratch,
-                    uint32_t count, int calls) {
-  const uint64_t start = platform->read_clock();
-  for (int i = 0; i < calls; ++i) candidate(CrcTable, scratch, count, kSampleOperand);
-  return static_cast<int64_t>(platform->read_clock() - start);
+// A warm-up run makes this share of a job's calls.
+constexpr int kWarmUpShare = 3;
+
+int Calls(int job_calls, bool warm_up) { return warm_up ? job_calls / kWarmUpShare : job_calls; }
+
+// Runs one job on one candidate: its calls, or a warm-up's share of them.
+void RunJob(const AttachContext *context, const Candidate *candidate, uint8_t kind,
+            uint8_t *scratch, int short_transforms, bool warm_up) {
+  uint8_t *work_area = context->work_area;
+  if (kind == kJobTransform) {
+    const auto transform = reinterpret_cast<TransformRoutine>(candidate->routine);
+    const uint32_t count = short_transforms ? kTransformCount : kNativeTransformCount;
+    const int calls = Calls(short_transforms ? kTransformCalls : kNativeTransformCalls, warm_up);
+    for (int i = 0; i < calls; ++i) transform(CrcTable, scratch, count, kSampleOperand);
+  } else if (kind == kJobMove) {
+    const auto move = reinterpret_cast<MoveRoutine>(candidate->routine);
+    for (int i = 0; i < Calls(kMoveCalls, warm_up); ++i) {
+      move(work_area, work_area + kMoveTo, kMoveCount);
+    }
+  } else if (kind == kJobCompare) {
+    const auto compare = reinterpret_cast<CompareRoutine>(candidate->routine);
+    for (int i = 0; i < Calls(kCompareRepeats, warm_up); ++i) {
+      for (const CompareCall &c : kCompareCalls) {
+        compare(work_area + c.first, work_area + c.second, c.count);
+      }
+    }
+  } else if (kind == kJobSearch) {
+    const auto search = reinterpret_cast<SearchRoutine>(candidate->routine);
+    for (int i = 0; i < Calls(kSearchCalls, warm_up); ++i) {
+      search(work_area, work_area + kOperand, kSearchLength, kPatternLength);
+    }
+  } else {
+    const auto crc = reinterpret_cast<CrcRoutine>(candidate->routine);
+    uint32_t running = 0;
+    for (int i = 0; i < Calls(kCrcCalls, warm_up); ++i) crc(&running, work_area, kCrcCount);
+  }
 }
 
 // The fastest-runnable rule: round after round, every job over its slot's
-// runnable candidates in list order.
+// runnable candidates in list order. Each timed run follows an untimed third
+// of the same job on the same candidate, so that it times the candidate as
+// it runs, not as it starts after other code: on the processor measured here
+// (AMD EPYC, Zen 5) an AVX-512 candidate's run after others' often took a
+// fixed 250 to 600 ns more, as long as the whole CRC job, which in one load
+// in five left TwoLaneCrcVclmul ahead of TwoLaneCrcAvx512Vclmul (1.3 times as
+// fast at 1 KiB), and AVX2 transforms in some slots in half the loads. Over
+// 60 loads on a busy machine, the slower choices among the CRC and the
+// transforms fell from 161 to 84 with the warm-up, the loads with any from 33
+// to 19; one warm call instead of a third was not enough.
 void RunRounds(const AttachContext *context, const CpuFeatures *features, uint8_t *scratch,
                TimingCells cells) {
   const uint32_t fewest = context->time_lone_candidates ? 1 : 2;
@@ -95,6 +135,7 @@ void RunRounds(const AttachContext *context, const CpuFeatures *features, uint8_
       for (uint32_t i = 0; i < context->count; ++i) {
         const Candidate &c = context->candidates[i];
         if (c.slot != job.slot || !Runs(features, c)) continue;
+        RunJob(context, &c, job.kind, scratch, 0, true);  // the warm-up
         const int64_t ticks = TimeJob(context, &c, job.kind, scratch, 0);
         if (ticks < cells[j][c.variant]) cells[j][c.variant] = ticks;
       }
@@ -209,33 +250,8 @@ const Candidate *FindRunnableVariant(const AttachContext *context, const CpuFeat
 int64_t TimeJob(const AttachContext *context, const Candidate *candidate, uint8_t kind,
                 uint8_t *scratch, int short_transforms) {
   const AttachPlatform *platform = context->platform;
-  uint8_t *work_area = context->work_area;
-  if (kind == kJobTransform) {
-    return TimeVariant(platform, reinterpret_cast<TransformRoutine>(candidate->routine), scratch,
-                       short_transforms ? kTransformCount : kNativeTransformCount,
-                       short_transforms ? kTransformCalls : kNativeTransformCalls);
-  }
   const uint64_t start = platform->read_clock();
-  if (kind == kJobMove) {
-    const auto move = reinterpret_cast<MoveRoutine>(candidate->routine);
-    for (int i = 0; i < kMoveCalls; ++i) move(work_area, work_area + kMoveTo, kMoveCount);
-  } else if (kind == kJobCompare) {
-    const auto compare = reinterpret_cast<CompareRoutine>(candidate->routine);
-    for (int i = 0; i < kCompareRepeats; ++i) {
-      for (const CompareCall &c : kCompareCalls) {
-        compare(work_area + c.first, work_area + c.second, c.count);
-      }
-    }
-  } else if (kind == kJobSearch) {
-    const auto search = reinterpret_cast<SearchRoutine>(candidate->routine);
-    for (int i = 0; i < kSearchCalls; ++i) {
-      search(work_area, work_area + kOperand, kSearchLength, kPatternLength);
-    }
-  } else {
-    const auto crc = reinterpret_cast<CrcRoutine>(candidate->routine);
-    uint32_t running = 0;
-    for (int i = 0; i < kCrcCalls; ++i) crc(&running, work_area, kCrcCount);
-  }
+  RunJob(context, candidate, kind, scratch, short_transforms, false);
   return static_cast<int64_t>(platform->read_clock() - start);
 }
 

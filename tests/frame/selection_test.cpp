@@ -341,8 +341,9 @@ TEST(ThreeDNowRule, TimesNoNativeOnlyJobOrVariant) {
   EXPECT_EQ(table[kXorW], RoutineOf(kXorW, kVariantScalar));
 }
 
-// The CRC job: ten calls over the work area's first 1024 bytes, each with a
-// running value of the job's own, outside the work area.
+// The CRC job: ten calls over the work area's first 1024 bytes after three
+// untimed ones, each with a running value of the job's own, outside the work
+// area.
 TEST(NativeRule, TimesTheCrcOverTheWorkAreasFirstKibibyte) {
   sim = Simulation();
   sim.processor = &kProcessors[0];
@@ -361,7 +362,7 @@ TEST(NativeRule, TimesTheCrcOverTheWorkAreasFirstKibibyte) {
     EXPECT_TRUE(running + 4 <= work_area || running >= work_area + kWorkAreaSize);
   }
   EXPECT_GT(crc_calls, 0u);
-  EXPECT_EQ(crc_calls % 20, 0u);  // ten per run, both candidates
+  EXPECT_EQ(crc_calls % 26, 0u);  // three and ten per run, both candidates
 }
 
 // A table in which some slot would hold a candidate the processor cannot run
