@@ -10,6 +10,7 @@
 #include "text/copy.h"
 #include "text/normalize.h"
 #include "text/pack_table.h"
+#include "text/walk.h"
 
 namespace {
 
@@ -105,9 +106,12 @@ inline Sorted Sort16(uint8x16_t v) {
           vceqq_u8(v, vdupq_n_u8('\n'))};
 }
 
-uint32_t ClassifyBlockNeon(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
-  const uint8x16x2_t v = vld1q_u8_x2(p);
-  const Sorted low = Sort16(v.val[0]), high = Sort16(v.val[1]);
+// The kept and the line-feed masks of 32 bytes: bit i for byte i.
+struct Masks {
+  uint32_t kept, feeds;
+};
+
+inline Masks MasksOf(const Sorted &low, const Sorted &high) {
   const uint8x16_t w = Weights();
   const uint8x16_t kept_sums = vpaddq_u8(vandq_u8(low.kept, w), vandq_u8(high.kept, w));
   const uint8x16_t feed_sums = vpaddq_u8(vandq_u8(low.feeds, w), vandq_u8(high.feeds, w));
@@ -115,15 +119,14 @@ uint32_t ClassifyBlockNeon(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
   sums = vpaddq_u8(sums, sums);
   // Bytes 0 to 3: the kept mask; 4 to 7: the line-feed mask.
   const uint64_t masks = vgetq_lane_u64(vreinterpretq_u64_u8(sums), 0);
-  const auto kept = static_cast<uint32_t>(masks);
-  auto feeds = static_cast<uint32_t>(masks >> 32);
-  if (kept == ~0u) {
-    vst1q_u8_x2(chars, {{low.upper, high.upper}});
-    *breaks = 0;
-    return 32;
-  }
-  // Each 8-byte group packed to the front of its place in chars; a group
-  // writes 8 bytes, which the next overwrites from its first kept byte on.
+  return {static_cast<uint32_t>(masks), static_cast<uint32_t>(masks >> 32)};
+}
+
+// The kept characters of the 32 bytes, packed to the front of chars, and
+// their number: each 8-byte group packed by a look-up to the front of its
+// place; a group writes 8 bytes, which the next overwrites from its first
+// kept byte on, so up to 32 bytes from chars are written.
+inline uint32_t Pack(const Sorted &low, const Sorted &high, uint32_t kept, uint8_t *chars) {
   const uint8x8_t eight = vdup_n_u8(8);
   uint32_t count = 0;
   auto pack = [&](uint8x16_t half, uint32_t m, bool upper_group) {
@@ -136,17 +139,82 @@ uint32_t ClassifyBlockNeon(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
   pack(low.upper, (kept >> 8) & 0xFF, true);
   pack(high.upper, (kept >> 16) & 0xFF, false);
   pack(high.upper, kept >> 24, true);
+  return count;
+}
+
+// Bit j set when a line feed comes after the first j kept characters.
+inline uint32_t Breaks(uint32_t kept, uint32_t feeds) {
   uint32_t at = 0;
   while (feeds != 0) {
     const auto b = static_cast<uint32_t>(__builtin_ctz(feeds));
     feeds &= feeds - 1;
     at |= 1u << __builtin_popcount(kept & ((1u << b) - 1));
   }
-  *breaks = at;
-  return count;
+  return at;
 }
 
-const NormalizePieces kNeonPieces = {ZeroNeon, CopyToPercentNeon, ClassifyBlockNeon, nullptr};
+uint32_t ClassifyBlockNeon(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
+  const uint8x16x2_t v = vld1q_u8_x2(p);
+  const Sorted low = Sort16(v.val[0]), high = Sort16(v.val[1]);
+  const Masks m = MasksOf(low, high);
+  if (m.kept == ~0u) {
+    vst1q_u8_x2(chars, {{low.upper, high.upper}});
+    *breaks = 0;
+    return 32;
+  }
+  *breaks = Breaks(m.kept, m.feeds);
+  return Pack(low, high, m.kept, chars);
+}
+
+// The walk 32 bytes a step with its state in registers. A block whose
+// characters all fit in the line being filled, with no line feed, goes
+// straight to the output: all 32 bytes kept as one store, else packed in
+// place. The output then needs room for 32 bytes; what a store leaves past
+// the total is written over by the characters that follow, or cleared at
+// the end. Any other block, and the last bytes short of a block, go through
+// the shared walk's steps.
+void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length) {
+  NormalizeWalk w = *walk;
+  w.line_starts[0] = 1;
+  uint8_t chars[2 * kClassifyBlock] = {};
+  auto copy = [&chars](uint8_t *out, uint32_t from, uint32_t n, uint32_t room) {
+    quorlin_walk::CopyCharacters(out, chars + from, n, room);
+  };
+  uint32_t i = 0;
+  bool going = true;
+  for (; length - i >= kClassifyBlock; i += kClassifyBlock) {
+    const uint8x16x2_t v = vld1q_u8_x2(text + i);
+    const Sorted low = Sort16(v.val[0]), high = Sort16(v.val[1]);
+    const bool direct =
+        w.capacity - w.total >= kClassifyBlock && w.line_chars <= kMostLineChars - kClassifyBlock;
+    if (direct && vminvq_u8(vandq_u8(low.kept, high.kept)) == 0xFF) {
+      vst1q_u8_x2(w.output + w.total, {{low.upper, high.upper}});
+      w.total += kClassifyBlock;
+      w.line_chars += kClassifyBlock;
+      continue;
+    }
+    const Masks m = MasksOf(low, high);
+    if (direct && m.feeds == 0) {
+      const uint32_t count = Pack(low, high, m.kept, w.output + w.total);
+      w.total += count;
+      w.line_chars += count;
+      continue;
+    }
+    const uint32_t count = Pack(low, high, m.kept, chars);
+    going = quorlin_walk::Feed(w, count, Breaks(m.kept, m.feeds), copy);
+    if (!going) break;
+  }
+  if (going && i < length) {
+    uint32_t breaks;
+    const uint32_t count = ClassifyBytes(text + i, length - i, chars, &breaks);
+    quorlin_walk::Feed(w, count, breaks, copy);
+  }
+  quorlin_walk::FinishLines(w, lines, kClassifyBlock);
+  *walk = w;
+}
+
+const NormalizePieces kNeonPieces = {ZeroNeon, CopyToPercentNeon, ClassifyBlockNeon,
+                                     SplitLinesNeon};
 
 }  // namespace
 
