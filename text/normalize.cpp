@@ -150,9 +150,11 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   // such escape is left, in particular once no "%" is, no further pass runs.
   PercentSpots spots[2];
   uint32_t last = 0;
+  const uint32_t first = input_length < capacity ? input_length : capacity;
   DecodedText text =
-      DecodePass(pieces->copy_to_percent, input, work, 0,
-                 input_length < capacity ? input_length : capacity, nullptr, &spots[last]);
+      pieces->first_pass != nullptr
+          ? pieces->first_pass(input, work, first, &spots[last])
+          : DecodePass(pieces->copy_to_percent, input, work, 0, first, nullptr, &spots[last]);
   while (spots[last].count != 0) {
     const PercentSpots *look = &spots[last];
     uint32_t from = look->at[0];
@@ -196,7 +198,7 @@ extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) { ZeroBytes(p, co
 
 namespace {
 const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar,
-                                       nullptr};
+                                       nullptr, nullptr};
 }  // namespace
 
 extern "C" uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,

@@ -60,6 +60,130 @@ uint32_t CopyToPercentNeon(const uint8_t *source, uint8_t *destination, uint32_t
   return i + CopyToPercent(source + i, destination + i, n - i);
 }
 
+// The value of each hexadecimal digit, 0x80 for any other byte.
+struct HexTable {
+  uint8_t value[256];
+};
+
+constexpr HexTable MakeHexTable() {
+  HexTable t{};
+  for (int c = 0; c < 256; ++c) {
+    t.value[c] = c >= '0' && c <= '9'   ? static_cast<uint8_t>(c - '0')
+                 : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                 : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
+                                        : uint8_t{0x80};
+  }
+  return t;
+}
+
+constexpr HexTable kHex = MakeHexTable();
+
+// Adds p to the list unless it holds it already: positions come in order.
+inline void AddSpot(uint32_t p, PercentSpots *next) {
+  if (next->count != 0 && p <= next->at[next->count - 1]) return;
+  if (next->count == kMostSpots) {
+    next->overflow = 1;
+    return;
+  }
+  next->at[next->count++] = p;
+}
+
+// After an escape decoded to `count` bytes at output position out, the "%"
+// among the five bytes before it (failed ones, or decoded ones listed
+// already) and among the decoded bytes are where the next pass looks. Mostly
+// there is none: one word holds those 5 + count bytes, the byte past them
+// (which lies below the end of the escape just read) masked off.
+inline void NoteSpots(const uint8_t *d, uint32_t out, uint32_t count, PercentSpots *next) {
+  uint32_t p = 0;
+  if (out >= 5) {
+    p = out - 5;
+    uint64_t x;
+    __builtin_memcpy(&x, d + p, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    x = (x ^ ('%' * kOnes)) | (count == 2 ? 0xFF00000000000000u : 0xFFFF000000000000u);
+    if (((x - kOnes) & ~x & (0x80 * kOnes)) == 0) return;  // no byte equal to "%"
+  }
+  for (; p < out + count; ++p) {
+    if (d[p] == '%') AddSpot(p, next);
+  }
+}
+
+// The first pass of decoding with the text between escapes copied 32 bytes
+// at a time. A block is stored whole before it is searched: the bytes past
+// its first "%" are written over by the output that follows (or lie past its
+// end), and no store reaches past the bytes read so far, as the output never
+// gets ahead of the input. Fewer than 16 bytes left go byte by byte, so
+// nothing past the n bytes of source is read.
+DecodedText FirstPassNeon(const uint8_t *source, uint8_t *destination, uint32_t n,
+                          PercentSpots *next) {
+  next->count = 0;
+  next->overflow = 0;
+  const uint8x16_t percent = vdupq_n_u8('%');
+  uint32_t i = 0, out = 0;
+  uint8_t any = 0;
+  for (;;) {
+    for (;;) {
+      if (n - i >= 32) {
+        const uint8x16x2_t v = vld1q_u8_x2(source + i);
+        vst1q_u8_x2(destination + out, v);
+        const uint8x16_t low = vceqq_u8(v.val[0], percent), high = vceqq_u8(v.val[1], percent);
+        if (vmaxvq_u8(vorrq_u8(low, high)) == 0) {
+          i += 32;
+          out += 32;
+          continue;
+        }
+        uint32_t at = FirstSet(low);
+        if (at == 16) at += FirstSet(high);
+        i += at;
+        out += at;
+        break;
+      }
+      if (n - i >= 16) {
+        const uint8x16_t v = vld1q_u8(source + i);
+        vst1q_u8(destination + out, v);
+        const uint32_t at = FirstSet(vceqq_u8(v, percent));
+        i += at;
+        out += at;
+        if (at != 16) break;
+      }
+      while (i != n && source[i] != '%') destination[out++] = source[i++];
+      break;
+    }
+    if (i == n) break;
+    // The escape at i, as DecodePass reads it: two digits, or "u" and four.
+    const uint8_t *p = source + i;
+    const uint32_t left = n - i;
+    uint32_t count = 0;
+    if (left >= 3) {
+      if (p[1] != 'u') {
+        const uint32_t high = kHex.value[p[1]], low = kHex.value[p[2]];
+        if (((high | low) & 0x80) == 0) {
+          destination[out] = static_cast<uint8_t>(high << 4 | low);
+          count = 1;
+        }
+      } else if (left >= 6) {
+        const uint32_t a = kHex.value[p[2]], b = kHex.value[p[3]], c = kHex.value[p[4]],
+                       d = kHex.value[p[5]];
+        if (((a | b | c | d) & 0x80) == 0) {
+          destination[out] = static_cast<uint8_t>(a << 4 | b);
+          destination[out + 1] = static_cast<uint8_t>(c << 4 | d);
+          count = 2;
+        }
+      }
+    }
+    if (count == 0) {
+      destination[out++] = '%';  // what follows it is walked as ordinary text
+      ++i;
+      continue;
+    }
+    any = 1;
+    i += count == 2 ? 6 : 3;
+    if (!next->overflow) NoteSpots(destination, out, count, next);
+    out += count;
+  }
+  return {out, any};
+}
+
 // count zero bytes at p: 64 a store from 64 on, the last store ending at the
 // end; shorter counts by two stores that may overlap. Nothing outside the
 // count bytes is written.
@@ -166,13 +290,14 @@ uint32_t ClassifyBlockNeon(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
   return Pack(low, high, m.kept, chars);
 }
 
-// The walk 32 bytes a step with its state in registers. A block whose
-// characters all fit in the line being filled, with no line feed, goes
-// straight to the output: all 32 bytes kept as one store, else packed in
-// place. The output then needs room for 32 bytes; what a store leaves past
-// the total is written over by the characters that follow, or cleared at
-// the end. Any other block, and the last bytes short of a block, go through
-// the shared walk's steps.
+// The walk 32 bytes a step with its state in registers. The joined output
+// holds every kept character in order, wherever the lines break, so where the
+// output has room for 32 bytes a block's characters are stored straight at
+// the total (all 32 kept as one store, else packed in place) and the walk
+// only counts them into lines; what a store leaves past the total is written
+// over by the characters that follow, or cleared at the end. Near the end of
+// the output, and for the last bytes short of a block, the characters go
+// through a buffer and are copied a line's share at a time.
 void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length) {
   NormalizeWalk w = *walk;
   w.line_starts[0] = 1;
@@ -180,28 +305,33 @@ void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, u
   auto copy = [&chars](uint8_t *out, uint32_t from, uint32_t n, uint32_t room) {
     quorlin_walk::CopyCharacters(out, chars + from, n, room);
   };
+  auto stored = [](uint8_t *, uint32_t, uint32_t, uint32_t) {};
   uint32_t i = 0;
   bool going = true;
   for (; length - i >= kClassifyBlock; i += kClassifyBlock) {
     const uint8x16x2_t v = vld1q_u8_x2(text + i);
     const Sorted low = Sort16(v.val[0]), high = Sort16(v.val[1]);
-    const bool direct =
-        w.capacity - w.total >= kClassifyBlock && w.line_chars <= kMostLineChars - kClassifyBlock;
-    if (direct && vminvq_u8(vandq_u8(low.kept, high.kept)) == 0xFF) {
-      vst1q_u8_x2(w.output + w.total, {{low.upper, high.upper}});
-      w.total += kClassifyBlock;
-      w.line_chars += kClassifyBlock;
-      continue;
+    if (w.capacity - w.total >= kClassifyBlock) {
+      uint32_t count, breaks = 0;
+      if (vminvq_u8(vandq_u8(low.kept, high.kept)) == 0xFF) {
+        vst1q_u8_x2(w.output + w.total, {{low.upper, high.upper}});
+        count = kClassifyBlock;
+      } else {
+        const Masks m = MasksOf(low, high);
+        count = Pack(low, high, m.kept, w.output + w.total);
+        if (m.feeds != 0) breaks = Breaks(m.kept, m.feeds);
+      }
+      if (breaks == 0 && w.line_chars + count <= kMostLineChars) {
+        w.total += count;
+        w.line_chars += count;
+        continue;
+      }
+      going = quorlin_walk::Feed(w, count, breaks, stored);
+    } else {
+      const Masks m = MasksOf(low, high);
+      const uint32_t count = Pack(low, high, m.kept, chars);
+      going = quorlin_walk::Feed(w, count, Breaks(m.kept, m.feeds), copy);
     }
-    const Masks m = MasksOf(low, high);
-    if (direct && m.feeds == 0) {
-      const uint32_t count = Pack(low, high, m.kept, w.output + w.total);
-      w.total += count;
-      w.line_chars += count;
-      continue;
-    }
-    const uint32_t count = Pack(low, high, m.kept, chars);
-    going = quorlin_walk::Feed(w, count, Breaks(m.kept, m.feeds), copy);
     if (!going) break;
   }
   if (going && i < length) {
@@ -213,8 +343,8 @@ void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, u
   *walk = w;
 }
 
-const NormalizePieces kNeonPieces = {ZeroNeon, CopyToPercentNeon, ClassifyBlockNeon,
-                                     SplitLinesNeon};
+const NormalizePieces kNeonPieces = {ZeroNeon, CopyToPercentNeon, ClassifyBlockNeon, SplitLinesNeon,
+                                     FirstPassNeon};
 
 }  // namespace
 
