@@ -88,22 +88,11 @@ inline void AddSpot(uint32_t p, PercentSpots *next) {
   next->at[next->count++] = p;
 }
 
-// After an escape decoded to `count` bytes at output position out, the "%"
+// After an escape decoded to `count` bytes at output position out: the "%"
 // among the five bytes before it (failed ones, or decoded ones listed
-// already) and among the decoded bytes are where the next pass looks. Mostly
-// there is none: one word holds those 5 + count bytes, the byte past them
-// (which lies below the end of the escape just read) masked off.
-inline void NoteSpots(const uint8_t *d, uint32_t out, uint32_t count, PercentSpots *next) {
-  uint32_t p = 0;
-  if (out >= 5) {
-    p = out - 5;
-    uint64_t x;
-    __builtin_memcpy(&x, d + p, 8);
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    x = (x ^ ('%' * kOnes)) | (count == 2 ? 0xFF00000000000000u : 0xFFFF000000000000u);
-    if (((x - kOnes) & ~x & (0x80 * kOnes)) == 0) return;  // no byte equal to "%"
-  }
-  for (; p < out + count; ++p) {
+// already) and among the decoded bytes are where the next pass looks.
+void NoteSpots(const uint8_t *d, uint32_t out, uint32_t count, PercentSpots *next) {
+  for (uint32_t p = out >= 5 ? out - 5 : 0; p < out + count; ++p) {
     if (d[p] == '%') AddSpot(p, next);
   }
 }
@@ -113,75 +102,86 @@ inline void NoteSpots(const uint8_t *d, uint32_t out, uint32_t count, PercentSpo
 // its first "%" are written over by the output that follows (or lie past its
 // end), and no store reaches past the bytes read so far, as the output never
 // gets ahead of the input. Fewer than 16 bytes left go byte by byte, so
-// nothing past the n bytes of source is read.
+// nothing past the n bytes of source is read. Mostly an escape has no "%"
+// near it: `quiet` is the first output position with none among the five
+// bytes before it, and only an escape before it, or one that decodes to a
+// "%", has its spots looked for.
 DecodedText FirstPassNeon(const uint8_t *source, uint8_t *destination, uint32_t n,
                           PercentSpots *next) {
   next->count = 0;
   next->overflow = 0;
   const uint8x16_t percent = vdupq_n_u8('%');
-  uint32_t i = 0, out = 0;
+  const uint8_t *s = source, *const end = source + n;
+  uint8_t *d = destination;
+  uint32_t quiet = 0;
   uint8_t any = 0;
   for (;;) {
     for (;;) {
-      if (n - i >= 32) {
-        const uint8x16x2_t v = vld1q_u8_x2(source + i);
-        vst1q_u8_x2(destination + out, v);
+      if (end - s >= 32) {
+        const uint8x16x2_t v = vld1q_u8_x2(s);
+        vst1q_u8_x2(d, v);
         const uint8x16_t low = vceqq_u8(v.val[0], percent), high = vceqq_u8(v.val[1], percent);
         if (vmaxvq_u8(vorrq_u8(low, high)) == 0) {
-          i += 32;
-          out += 32;
+          s += 32;
+          d += 32;
           continue;
         }
         uint32_t at = FirstSet(low);
         if (at == 16) at += FirstSet(high);
-        i += at;
-        out += at;
+        s += at;
+        d += at;
         break;
       }
-      if (n - i >= 16) {
-        const uint8x16_t v = vld1q_u8(source + i);
-        vst1q_u8(destination + out, v);
+      if (end - s >= 16) {
+        const uint8x16_t v = vld1q_u8(s);
+        vst1q_u8(d, v);
         const uint32_t at = FirstSet(vceqq_u8(v, percent));
-        i += at;
-        out += at;
+        s += at;
+        d += at;
         if (at != 16) break;
       }
-      while (i != n && source[i] != '%') destination[out++] = source[i++];
+      while (s != end && *s != '%') *d++ = *s++;
       break;
     }
-    if (i == n) break;
-    // The escape at i, as DecodePass reads it: two digits, or "u" and four.
-    const uint8_t *p = source + i;
-    const uint32_t left = n - i;
+    if (s == end) break;
+    // The escape at s, as DecodePass reads it: two digits, or "u" and four.
+    const auto left = static_cast<uint32_t>(end - s);
+    const auto out = static_cast<uint32_t>(d - destination);
     uint32_t count = 0;
     if (left >= 3) {
-      if (p[1] != 'u') {
-        const uint32_t high = kHex.value[p[1]], low = kHex.value[p[2]];
+      if (s[1] != 'u') {
+        const uint32_t high = kHex.value[s[1]], low = kHex.value[s[2]];
         if (((high | low) & 0x80) == 0) {
-          destination[out] = static_cast<uint8_t>(high << 4 | low);
+          d[0] = static_cast<uint8_t>(high << 4 | low);
           count = 1;
         }
       } else if (left >= 6) {
-        const uint32_t a = kHex.value[p[2]], b = kHex.value[p[3]], c = kHex.value[p[4]],
-                       d = kHex.value[p[5]];
-        if (((a | b | c | d) & 0x80) == 0) {
-          destination[out] = static_cast<uint8_t>(a << 4 | b);
-          destination[out + 1] = static_cast<uint8_t>(c << 4 | d);
+        const uint32_t a = kHex.value[s[2]], b = kHex.value[s[3]], c = kHex.value[s[4]],
+                       e = kHex.value[s[5]];
+        if (((a | b | c | e) & 0x80) == 0) {
+          d[0] = static_cast<uint8_t>(a << 4 | b);
+          d[1] = static_cast<uint8_t>(c << 4 | e);
           count = 2;
         }
       }
     }
     if (count == 0) {
-      destination[out++] = '%';  // what follows it is walked as ordinary text
-      ++i;
+      *d++ = '%';  // what follows it is walked as ordinary text
+      ++s;
+      quiet = out + 6;
       continue;
     }
     any = 1;
-    i += count == 2 ? 6 : 3;
-    if (!next->overflow) NoteSpots(destination, out, count, next);
-    out += count;
+    s += count == 2 ? 6 : 3;
+    const bool first = d[0] == '%', second = count == 2 && d[1] == '%';
+    if (out < quiet || first || second) {
+      if (!next->overflow) NoteSpots(destination, out, count, next);
+      if (first) quiet = out + 6;
+      if (second) quiet = out + 7;
+    }
+    d += count;
   }
-  return {out, any};
+  return {static_cast<uint32_t>(d - destination), any};
 }
 
 // count zero bytes at p: 64 a store from 64 on, the last store ending at the
