@@ -150,11 +150,14 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   // such escape is left, in particular once no "%" is, no further pass runs.
   PercentSpots spots[2];
   uint32_t last = 0;
-  const uint32_t first = input_length < capacity ? input_length : capacity;
-  DecodedText text =
-      pieces->first_pass != nullptr
-          ? pieces->first_pass(input, work, first, &spots[last])
-          : DecodePass(pieces->copy_to_percent, input, work, 0, first, nullptr, &spots[last]);
+  auto pass = [pieces](const uint8_t *source, uint8_t *destination, uint32_t start, uint32_t n,
+                       const PercentSpots *look, PercentSpots *next) {
+    return pieces->decode_pass != nullptr
+               ? pieces->decode_pass(source, destination, start, n, look, next)
+               : DecodePass(pieces->copy_to_percent, source, destination, start, n, look, next);
+  };
+  DecodedText text = pass(input, work, 0, input_length < capacity ? input_length : capacity,
+                          nullptr, &spots[last]);
   while (spots[last].count != 0) {
     const PercentSpots *look = &spots[last];
     uint32_t from = look->at[0];
@@ -164,8 +167,7 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
       from = FirstEscape(work, text.length, look);
       if (from == text.length) break;
     }
-    text =
-        DecodePass(pieces->copy_to_percent, work, work, from, text.length, look, &spots[last ^ 1]);
+    text = pass(work, work, from, text.length, look, &spots[last ^ 1]);
     last ^= 1;
   }
 

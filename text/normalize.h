@@ -75,11 +75,11 @@ typedef struct NormalizeWalk NormalizeWalk;
 typedef void (*SplitLinesRoutine)(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
                                   uint32_t length);
 
-/* The first pass of decoding over the n bytes at source into destination (a
- * separate area): what DecodePass(copy_to_percent, source, destination, 0, n,
- * NULL, next) gives and leaves in destination and next. */
-typedef DecodedText (*FirstPassRoutine)(const uint8_t *source, uint8_t *destination, uint32_t n,
-                                        PercentSpots *next);
+/* One pass of decoding, as DecodePass(copy_to_percent, source, destination,
+ * start, n, spots, next) runs it: the same text, length and spots. */
+typedef DecodedText (*DecodePassRoutine)(const uint8_t *source, uint8_t *destination,
+                                         uint32_t start, uint32_t n, const PercentSpots *spots,
+                                         PercentSpots *next);
 
 typedef struct NormalizePieces {
   ZeroOutput zero_output;
@@ -88,9 +88,9 @@ typedef struct NormalizePieces {
   /* Where not null, the walk of a variant's own, in place of the shared walk
    * over classify_block. */
   SplitLinesRoutine split_lines;
-  /* Where not null, a variant's own first pass of decoding, in place of
+  /* Where not null, a variant's own passes of decoding, in place of
    * DecodePass over copy_to_percent. */
-  FirstPassRoutine first_pass;
+  DecodePassRoutine decode_pass;
 } NormalizePieces;
 
 /* The whole normaliser, built from a variant's pieces. */

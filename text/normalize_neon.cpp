@@ -88,6 +88,27 @@ inline void AddSpot(uint32_t p, PercentSpots *next) {
   next->at[next->count++] = p;
 }
 
+// The escape at s, with left bytes from s on, as DecodePass reads it: "%"
+// and two digits, or "%u" and four. Its bytes go to d (which may be s, or
+// lie below it: every digit is read before a byte is written) and their
+// number is returned, 0 when the "%" begins none.
+inline uint32_t DecodeEscape(const uint8_t *s, uint32_t left, uint8_t *d) {
+  if (left < 3) return 0;
+  if (s[1] != 'u') {
+    const uint32_t high = kHex.value[s[1]], low = kHex.value[s[2]];
+    if ((high | low) & 0x80) return 0;
+    d[0] = static_cast<uint8_t>(high << 4 | low);
+    return 1;
+  }
+  if (left < 6) return 0;
+  const uint32_t a = kHex.value[s[2]], b = kHex.value[s[3]], c = kHex.value[s[4]],
+                 e = kHex.value[s[5]];
+  if ((a | b | c | e) & 0x80) return 0;
+  d[0] = static_cast<uint8_t>(a << 4 | b);
+  d[1] = static_cast<uint8_t>(c << 4 | e);
+  return 2;
+}
+
 // After an escape decoded to `count` bytes at output position out: the "%"
 // among the five bytes before it (failed ones, or decoded ones listed
 // already) and among the decoded bytes are where the next pass looks.
@@ -144,27 +165,8 @@ DecodedText FirstPassNeon(const uint8_t *source, uint8_t *destination, uint32_t 
       break;
     }
     if (s == end) break;
-    // The escape at s, as DecodePass reads it: two digits, or "u" and four.
-    const auto left = static_cast<uint32_t>(end - s);
     const auto out = static_cast<uint32_t>(d - destination);
-    uint32_t count = 0;
-    if (left >= 3) {
-      if (s[1] != 'u') {
-        const uint32_t high = kHex.value[s[1]], low = kHex.value[s[2]];
-        if (((high | low) & 0x80) == 0) {
-          d[0] = static_cast<uint8_t>(high << 4 | low);
-          count = 1;
-        }
-      } else if (left >= 6) {
-        const uint32_t a = kHex.value[s[2]], b = kHex.value[s[3]], c = kHex.value[s[4]],
-                       e = kHex.value[s[5]];
-        if (((a | b | c | e) & 0x80) == 0) {
-          d[0] = static_cast<uint8_t>(a << 4 | b);
-          d[1] = static_cast<uint8_t>(c << 4 | e);
-          count = 2;
-        }
-      }
-    }
+    const uint32_t count = DecodeEscape(s, static_cast<uint32_t>(end - s), d);
     if (count == 0) {
       *d++ = '%';  // what follows it is walked as ordinary text
       ++s;
@@ -182,6 +184,56 @@ DecodedText FirstPassNeon(const uint8_t *source, uint8_t *destination, uint32_t 
     d += count;
   }
   return {static_cast<uint32_t>(d - destination), any};
+}
+
+// n bytes from s to d, which lies below s and may overlap it: 32 bytes a
+// step, each loaded before it is stored, so no store reaches a byte not yet
+// read; the rest by CopyShort, which loads before it stores.
+inline void MoveDown(uint8_t *d, const uint8_t *s, uint32_t n) {
+  for (; n >= 32; n -= 32, d += 32, s += 32) vst1q_u8_x2(d, vld1q_u8_x2(s));
+  CopyShort(d, s, n);
+}
+
+// A later pass in place, looking only at the spots the pass before left, all
+// below n; the text between them moves down as escapes shorten it.
+DecodedText SpotsPassNeon(uint8_t *text, uint32_t start, uint32_t n, const PercentSpots *spots,
+                          PercentSpots *next) {
+  next->count = 0;
+  next->overflow = 0;
+  uint32_t i = start, out = start;
+  uint8_t any = 0;
+  for (uint32_t spot = 0;; ++spot) {
+    while (spot < spots->count && spots->at[spot] < i) ++spot;  // inside an escape decoded
+    const uint32_t at = spot < spots->count ? spots->at[spot] : n;
+    if (out != i) MoveDown(text + out, text + i, at - i);
+    out += at - i;
+    i = at;
+    if (i == n) break;
+    const uint32_t count = DecodeEscape(text + i, n - i, text + out);
+    if (count == 0) {
+      text[out++] = '%';
+      ++i;
+      continue;
+    }
+    any = 1;
+    i += count == 2 ? 6 : 3;
+    if (!next->overflow) NoteSpots(text, out, count, next);
+    out += count;
+  }
+  return {out, any};
+}
+
+// The first pass, and the later ones that have their spots, of their own;
+// a later pass whose spots overflowed the list is the shared one.
+DecodedText DecodePassNeon(const uint8_t *source, uint8_t *destination, uint32_t start, uint32_t n,
+                           const PercentSpots *spots, PercentSpots *next) {
+  if (spots != nullptr && source == destination) {
+    return SpotsPassNeon(destination, start, n, spots, next);
+  }
+  if (spots == nullptr && start == 0 && source != destination) {
+    return FirstPassNeon(source, destination, n, next);
+  }
+  return DecodePass(CopyToPercentNeon, source, destination, start, n, spots, next);
 }
 
 // count zero bytes at p: 64 a store from 64 on, the last store ending at the
@@ -344,7 +396,7 @@ void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, u
 }
 
 const NormalizePieces kNeonPieces = {ZeroNeon, CopyToPercentNeon, ClassifyBlockNeon, SplitLinesNeon,
-                                     FirstPassNeon};
+                                     DecodePassNeon};
 
 }  // namespace
 
