@@ -236,15 +236,22 @@ DecodedText DecodePassNeon(const uint8_t *source, uint8_t *destination, uint32_t
   return DecodePass(CopyToPercentNeon, source, destination, start, n, spots, next);
 }
 
-// count zero bytes at p: 64 a store from 64 on, the last store ending at the
-// end; shorter counts by two stores that may overlap. Nothing outside the
+// count zero bytes at p: from 64 on, 16 a store, the last four ending at
+// the end; shorter counts by two stores that may overlap. Nothing outside the
 // count bytes is written.
 void ZeroNeon(uint8_t *p, uint32_t count) {
   const uint8x16_t zero = vdupq_n_u8(0);
   if (count >= 64) {
-    const uint8x16x4_t zeros = {{zero, zero, zero, zero}};
-    for (uint32_t i = 0; count - i > 64; i += 64) vst1q_u8_x4(p + i, zeros);
-    vst1q_u8_x4(p + count - 64, zeros);
+    // 128 bytes a step while more than 128 are left, then the last 64 or
+    // 128 as stores ending at the end.
+    uint8_t *const end = p + count;
+    for (; end - p > 128; p += 128) {
+      for (int k = 0; k < 8; ++k) vst1q_u8(p + 16 * k, zero);
+    }
+    if (end - p > 64) {
+      for (int k = 0; k < 4; ++k) vst1q_u8(p + 16 * k, zero);
+    }
+    for (int k = 4; k != 0; --k) vst1q_u8(end - 16 * k, zero);
   } else if (count >= 16) {
     vst1q_u8(p, zero);
     if (count > 32) vst1q_u8(p + 16, zero);
