@@ -350,53 +350,53 @@ uint32_t ClassifyBlockNeon(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
 }
 
 // The walk 32 bytes a step with its state in registers. The joined output
-// holds every kept character in order, wherever the lines break, so where the
-// output has room for 32 bytes a block's characters are stored straight at
-// the total (all 32 kept as one store, else packed in place) and the walk
-// only counts them into lines; what a store leaves past the total is written
-// over by the characters that follow, or cleared at the end. Near the end of
-// the output, and for the last bytes short of a block, the characters go
-// through a buffer and are copied a line's share at a time.
+// holds every kept character in order, wherever the lines break, so a
+// block's characters are stored straight at the total (all 32 kept as one
+// store, else packed in place) and the walk only counts them into lines;
+// what a store leaves past the total is written over by the characters that
+// follow, or cleared at the end. The output has room for those 32 bytes
+// while a whole block is left below the capacity: the total never passes the
+// bytes walked. The last bytes short of a block (and any past the capacity,
+// which decoding leaves none of) go through a buffer and are copied a line's
+// share at a time.
 void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length) {
   NormalizeWalk w = *walk;
   w.line_starts[0] = 1;
+  auto stored = [](uint8_t *, uint32_t, uint32_t, uint32_t) {};
+  const uint8_t *p = text;
+  const uint8_t *const direct_end = text + (length < w.capacity ? length : w.capacity);
+  bool going = true;
+  for (; direct_end - p >= kClassifyBlock; p += kClassifyBlock) {
+    const uint8x16x2_t v = vld1q_u8_x2(p);
+    const Sorted low = Sort16(v.val[0]), high = Sort16(v.val[1]);
+    uint32_t count, breaks = 0;
+    if (vminvq_u8(vandq_u8(low.kept, high.kept)) == 0xFF) {
+      vst1q_u8_x2(w.output + w.total, {{low.upper, high.upper}});
+      count = kClassifyBlock;
+    } else {
+      const Masks m = MasksOf(low, high);
+      count = Pack(low, high, m.kept, w.output + w.total);
+      if (m.feeds != 0) breaks = Breaks(m.kept, m.feeds);
+    }
+    if (breaks == 0 && w.line_chars + count <= kMostLineChars) {
+      w.total += count;
+      w.line_chars += count;
+      continue;
+    }
+    going = quorlin_walk::Feed(w, count, breaks, stored);
+    if (!going) break;
+  }
   uint8_t chars[2 * kClassifyBlock] = {};
   auto copy = [&chars](uint8_t *out, uint32_t from, uint32_t n, uint32_t room) {
     quorlin_walk::CopyCharacters(out, chars + from, n, room);
   };
-  auto stored = [](uint8_t *, uint32_t, uint32_t, uint32_t) {};
-  uint32_t i = 0;
-  bool going = true;
-  for (; length - i >= kClassifyBlock; i += kClassifyBlock) {
-    const uint8x16x2_t v = vld1q_u8_x2(text + i);
-    const Sorted low = Sort16(v.val[0]), high = Sort16(v.val[1]);
-    if (w.capacity - w.total >= kClassifyBlock) {
-      uint32_t count, breaks = 0;
-      if (vminvq_u8(vandq_u8(low.kept, high.kept)) == 0xFF) {
-        vst1q_u8_x2(w.output + w.total, {{low.upper, high.upper}});
-        count = kClassifyBlock;
-      } else {
-        const Masks m = MasksOf(low, high);
-        count = Pack(low, high, m.kept, w.output + w.total);
-        if (m.feeds != 0) breaks = Breaks(m.kept, m.feeds);
-      }
-      if (breaks == 0 && w.line_chars + count <= kMostLineChars) {
-        w.total += count;
-        w.line_chars += count;
-        continue;
-      }
-      going = quorlin_walk::Feed(w, count, breaks, stored);
-    } else {
-      const Masks m = MasksOf(low, high);
-      const uint32_t count = Pack(low, high, m.kept, chars);
-      going = quorlin_walk::Feed(w, count, Breaks(m.kept, m.feeds), copy);
-    }
-    if (!going) break;
-  }
-  if (going && i < length) {
+  for (const uint8_t *const end = text + length; going && p != end;) {
+    const auto left = static_cast<uint32_t>(end - p);
+    const uint32_t n = left < kClassifyBlock ? left : uint32_t{kClassifyBlock};
     uint32_t breaks;
-    const uint32_t count = ClassifyBytes(text + i, length - i, chars, &breaks);
-    quorlin_walk::Feed(w, count, breaks, copy);
+    const uint32_t count = ClassifyBytes(p, n, chars, &breaks);
+    going = quorlin_walk::Feed(w, count, breaks, copy);
+    p += n;
   }
   quorlin_walk::FinishLines(w, lines, kClassifyBlock);
   *walk = w;
