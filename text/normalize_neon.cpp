@@ -112,9 +112,23 @@ inline uint32_t DecodeEscape(const uint8_t *s, uint32_t left, uint8_t *d) {
 // After an escape decoded to `count` bytes at output position out: the "%"
 // among the five bytes before it (failed ones, or decoded ones listed
 // already) and among the decoded bytes are where the next pass looks.
-void NoteSpots(const uint8_t *d, uint32_t out, uint32_t count, PercentSpots *next) {
-  for (uint32_t p = out >= 5 ? out - 5 : 0; p < out + count; ++p) {
-    if (d[p] == '%') AddSpot(p, next);
+// From the sixth output byte on, one word holds those 5 + count bytes (the
+// byte past them, which lies below the end of the escape just read, masked
+// off) and its "%" bytes are found exactly, without a loop over the bytes.
+inline void NoteSpots(const uint8_t *d, uint32_t out, uint32_t count, PercentSpots *next) {
+  if (out < 5) {
+    for (uint32_t p = 0; p < out + count; ++p) {
+      if (d[p] == '%') AddSpot(p, next);
+    }
+    return;
+  }
+  constexpr uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F * kOnes;
+  uint64_t x;
+  __builtin_memcpy(&x, d + out - 5, 8);
+  x = (x ^ ('%' * kOnes)) | (count == 2 ? 0xFF00000000000000u : 0xFFFF000000000000u);
+  // The high bit of each byte that is 0, that is, was "%".
+  for (uint64_t hits = ~(((x & kLow7) + kLow7) | x) & (0x80 * kOnes); hits != 0; hits &= hits - 1) {
+    AddSpot(out - 5 + static_cast<uint32_t>(__builtin_ctzll(hits)) / 8, next);
   }
 }
 
