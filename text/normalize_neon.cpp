@@ -363,6 +363,44 @@ uint32_t ClassifyBlockNeon(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
   return Pack(low, high, m.kept, chars);
 }
 
+// The lines copied out once the walk stops, as the shared walk's
+// FinishLines does; a line whose buffer lies clear of its text in the output
+// (as the host's buffers do) is copied 64 bytes a step, the last step ending
+// at its end, and any other through CopyDown.
+void FinishLinesNeon(NormalizeWalk &w, uint8_t **lines) {
+  const uint32_t rest = w.capacity - w.total;
+  ZeroNeon(w.output + w.total, rest < kClassifyBlock ? rest : uint32_t{kClassifyBlock});
+  uint32_t from = w.line_starts[0] - 1;
+  for (uint32_t j = 0; j <= w.last_line; ++j) {
+    const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
+    const uint32_t n = to - from;
+    if (n != 0) {  // else the line a last line feed began, undelivered
+      uint8_t *const d = lines[j];
+      const uint8_t *const s = w.output + from;
+      if (d + n <= s || s + n <= d) {
+        if (n >= 64) {
+          const uint8x16x4_t tail = vld1q_u8_x4(s + n - 64);
+          uint8_t *t = d;
+          for (const uint8_t *u = s, *const last = s + n - 64; u < last; u += 64, t += 64) {
+            vst1q_u8_x4(t, vld1q_u8_x4(u));
+          }
+          vst1q_u8_x4(d + n - 64, tail);
+        } else if (n >= 32) {
+          const uint8x16x2_t head = vld1q_u8_x2(s), tail = vld1q_u8_x2(s + n - 32);
+          vst1q_u8_x2(d, head);
+          vst1q_u8_x2(d + n - 32, tail);
+        } else {
+          CopyShort(d, s, n);
+        }
+      } else {
+        CopyDown(d, s, n);
+      }
+      quorlin_walk::SetLength(d, n);
+    }
+    from = to;
+  }
+}
+
 // The walk 32 bytes a step with its state in registers. The joined output
 // holds every kept character in order, wherever the lines break, so a
 // block's characters are stored straight at the total (all 32 kept as one
@@ -412,7 +450,7 @@ void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, u
     going = quorlin_walk::Feed(w, count, breaks, copy);
     p += n;
   }
-  quorlin_walk::FinishLines(w, lines, kClassifyBlock);
+  FinishLinesNeon(w, lines);
   *walk = w;
 }
 
