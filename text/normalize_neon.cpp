@@ -200,11 +200,20 @@ DecodedText FirstPassNeon(const uint8_t *source, uint8_t *destination, uint32_t 
   return {static_cast<uint32_t>(d - destination), any};
 }
 
-// n bytes from s to d, which lies below s and may overlap it: 32 bytes a
-// step, each loaded before it is stored, so no store reaches a byte not yet
-// read; the rest by CopyShort, which loads before it stores.
+// n bytes from s to d, which lies below s and may overlap it: 64 bytes a
+// step, then 32, each loaded before it is stored, so no store reaches a byte
+// not yet read; the rest by CopyShort, which loads before it stores.
 inline void MoveDown(uint8_t *d, const uint8_t *s, uint32_t n) {
-  for (; n >= 32; n -= 32, d += 32, s += 32) vst1q_u8_x2(d, vld1q_u8_x2(s));
+  for (const uint8_t *const end = s + n; end - s >= 64; s += 64, d += 64) {
+    vst1q_u8_x4(d, vld1q_u8_x4(s));
+  }
+  n &= 63;
+  if (n >= 32) {
+    vst1q_u8_x2(d, vld1q_u8_x2(s));
+    d += 32;
+    s += 32;
+    n -= 32;
+  }
   CopyShort(d, s, n);
 }
 
