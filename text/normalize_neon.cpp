@@ -432,7 +432,8 @@ void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, u
     const Sorted low = Sort16(v.val[0]), high = Sort16(v.val[1]);
     uint32_t count, breaks = 0;
     if (vminvq_u8(vandq_u8(low.kept, high.kept)) == 0xFF) {
-      vst1q_u8_x2(w.output + w.total, {{low.upper, high.upper}});
+      vst1q_u8(w.output + w.total, low.upper);
+      vst1q_u8(w.output + w.total + 16, high.upper);
       count = kClassifyBlock;
     } else {
       const Masks m = MasksOf(low, high);
