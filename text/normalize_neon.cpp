@@ -20,11 +20,14 @@ inline uint8x16_t Weights() {
   return weights;
 }
 
-// The offset of the first set byte of a compare result within its 16 bytes,
-// or 16 when there is none: each byte narrowed to 4 bits of one word.
+// A compare result's 16 bytes narrowed to 4 bits each of one word, and the
+// offset of its first set byte, or 16 when there is none.
+inline uint64_t Nibbles(uint8x16_t hits) {
+  return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(hits), 4)), 0);
+}
+
 inline uint32_t FirstSet(uint8x16_t hits) {
-  const uint64_t nibbles =
-      vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(hits), 4)), 0);
+  const uint64_t nibbles = Nibbles(hits);
   return nibbles == 0 ? 16 : static_cast<uint32_t>(__builtin_ctzll(nibbles)) / 4;
 }
 
@@ -148,52 +151,48 @@ DecodedText FirstPassNeon(const uint8_t *source, uint8_t *destination, uint32_t 
   const uint8x16_t percent = vdupq_n_u8('%');
   const uint8_t *s = source, *const end = source + n;
   uint8_t *d = destination;
-  uint32_t quiet = 0;
+  const uint8_t *quiet = destination;
   uint8_t any = 0;
   for (;;) {
-    for (;;) {
-      if (end - s >= 32) {
-        const uint8x16x2_t v = vld1q_u8_x2(s);
-        vst1q_u8_x2(d, v);
-        const uint8x16_t low = vceqq_u8(v.val[0], percent), high = vceqq_u8(v.val[1], percent);
-        if (vmaxvq_u8(vorrq_u8(low, high)) == 0) {
-          s += 32;
-          d += 32;
-          continue;
-        }
-        uint32_t at = FirstSet(low);
-        if (at == 16) at += FirstSet(high);
-        s += at;
-        d += at;
-        break;
+    if (end - s >= 32) {
+      const uint8x16x2_t v = vld1q_u8_x2(s);
+      vst1q_u8_x2(d, v);
+      const uint8x16_t low = vceqq_u8(v.val[0], percent), high = vceqq_u8(v.val[1], percent);
+      if (Nibbles(vorrq_u8(low, high)) == 0) {
+        s += 32;
+        d += 32;
+        continue;
       }
+      uint32_t at = FirstSet(low);
+      if (at == 16) at += FirstSet(high);
+      s += at;
+      d += at;
+    } else {
       if (end - s >= 16) {
         const uint8x16_t v = vld1q_u8(s);
         vst1q_u8(d, v);
         const uint32_t at = FirstSet(vceqq_u8(v, percent));
         s += at;
         d += at;
-        if (at != 16) break;
       }
       while (s != end && *s != '%') *d++ = *s++;
-      break;
+      if (s == end) break;
     }
-    if (s == end) break;
-    const auto out = static_cast<uint32_t>(d - destination);
     const uint32_t count = DecodeEscape(s, static_cast<uint32_t>(end - s), d);
     if (count == 0) {
       *d++ = '%';  // what follows it is walked as ordinary text
       ++s;
-      quiet = out + 6;
+      quiet = d + 5;
       continue;
     }
     any = 1;
     s += count == 2 ? 6 : 3;
     const bool first = d[0] == '%', second = count == 2 && d[1] == '%';
-    if (out < quiet || first || second) {
+    if (d < quiet || first || second) {
+      const auto out = static_cast<uint32_t>(d - destination);
       if (!next->overflow) NoteSpots(destination, out, count, next);
-      if (first) quiet = out + 6;
-      if (second) quiet = out + 7;
+      if (first) quiet = d + 6;
+      if (second) quiet = d + 7;
     }
     d += count;
   }
