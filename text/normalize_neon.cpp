@@ -429,7 +429,7 @@ void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, u
   for (; direct_end - p >= kClassifyBlock; p += kClassifyBlock) {
     const uint8x16x2_t v = vld1q_u8_x2(p);
     const Sorted low = Sort16(v.val[0]), high = Sort16(v.val[1]);
-    uint32_t count, breaks = 0;
+    uint32_t count, kept = ~0u, feeds = 0;
     if (vminvq_u8(vandq_u8(low.kept, high.kept)) == 0xFF) {
       vst1q_u8(w.output + w.total, low.upper);
       vst1q_u8(w.output + w.total + 16, high.upper);
@@ -437,14 +437,24 @@ void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, u
     } else {
       const Masks m = MasksOf(low, high);
       count = Pack(low, high, m.kept, w.output + w.total);
-      if (m.feeds != 0) breaks = Breaks(m.kept, m.feeds);
+      kept = m.kept;
+      feeds = m.feeds;
     }
-    if (breaks == 0 && w.line_chars + count <= kMostLineChars) {
+    if (feeds == 0 && w.line_chars + count <= kMostLineChars) {
       w.total += count;
       w.line_chars += count;
       continue;
     }
-    going = quorlin_walk::Feed(w, count, breaks, stored);
+    // The line feeds taken in the order of their bytes, each after the
+    // characters kept before it; two with none between them end one line.
+    uint32_t from = 0;
+    for (; going && feeds != 0; feeds &= feeds - 1) {
+      const auto at =
+          static_cast<uint32_t>(__builtin_popcount(kept & ((1u << __builtin_ctz(feeds)) - 1)));
+      going = quorlin_walk::Append(w, from, at - from, stored) && quorlin_walk::LineFeed(w);
+      from = at;
+    }
+    going = going && quorlin_walk::Append(w, from, count - from, stored);
     if (!going) break;
   }
   uint8_t chars[2 * kClassifyBlock] = {};
