@@ -6,20 +6,9 @@
 // form for 2^(64 n) there, is carried into the digits' form for 2^(52 L),
 // raised, and carried back.
 #define QUORLIN_BIGNUM_ISA ifma
-// GCC 12's AVX-512 headers start some intrinsics from an undefined register,
-// which its uninitialised-value warnings report at the header's line.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-#include <immintrin.h>
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
 #include <utility>
 
+#include "arch/x86/avx512_intrinsics.h"
 #include "bignum/digits_ifma.h"
 #include "bignum/kernels_adx.h"
 

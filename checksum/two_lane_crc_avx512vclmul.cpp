@@ -10,19 +10,7 @@
 // first halves and the second halves in message order; their XOR is the
 // message. The 256-bit routine spends ten shuffles on the same 64 message
 // bytes, and twice the multiplications.
-//
-// GCC 12's AVX-512 headers start some intrinsics from an undefined register,
-// which its uninitialised-value warnings report at the header's line.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-#include <immintrin.h>
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
+#include "arch/x86/avx512_intrinsics.h"
 #include "checksum/pair_fold.h"
 
 namespace {

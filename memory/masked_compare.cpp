@@ -25,11 +25,10 @@
 
 namespace {
 
-using quorlin_masked::AnySelected;
+using quorlin_masked::CompareMasked;
 using quorlin_masked::kAllSet;
 using quorlin_masked::LoadMaskPair;
 using quorlin_masked::LoadMaskWord;
-using quorlin_masked::SelectedEqual;
 
 #if QUORLIN_X86_64_FORMS
 // Whether the 16 bytes at `at` are the same in both blocks.
@@ -74,23 +73,9 @@ inline uint32_t Compare(const void *first, const void *second, uint32_t length,
                         const uint32_t *mask) {
   const uint8_t *a = static_cast<const uint8_t *>(first);
   const uint8_t *b = static_cast<const uint8_t *>(second);
-  const uint32_t whole = length & ~31u;  // the bytes of whole mask words
-  for (uint32_t at = 0; at < whole;) {
-    const uint32_t bits = LoadMaskWord(mask, at / 32);
-    if (bits != kAllSet) {
-      if (!SelectedEqual(a, b, at, bits)) return 0;
-      at += 32;
-      continue;
-    }
-    at = CompareRun(a, b, mask, at, whole);
-    if (at == 0) return 0;
-  }
-  if (length % 32 != 0) {
-    // The last word's bits at or beyond length select nothing.
-    const uint32_t bits = LoadMaskWord(mask, whole / 32) & ((1u << (length % 32)) - 1);
-    if (!SelectedEqual(a, b, whole, bits)) return 0;
-  }
-  return AnySelected(mask, length);
+  return CompareMasked(a, b, length, mask, [a, b, mask](uint32_t at, uint32_t whole) {
+    return CompareRun(a, b, mask, at, whole);
+  });
 }
 
 }  // namespace

@@ -11,12 +11,10 @@
 
 namespace {
 
-using quorlin_masked::AnySelected;
+using quorlin_masked::CompareMasked;
 using quorlin_masked::kAllSet;
-using quorlin_masked::LastWordBits;
 using quorlin_masked::LoadMaskPair;
 using quorlin_masked::LoadMaskWord;
-using quorlin_masked::SelectedEqual;
 
 // The bits that differ between the blocks' 32 or 64 bytes at `at`.
 inline __m256i Diff32(const uint8_t *a, const uint8_t *b, uint32_t at) {
@@ -65,17 +63,7 @@ extern "C" uint32_t QUORLIN_STDCALL MaskedCompareAvx2(const void *first, const v
   if (length < 32) return MaskedCompareScalar(first, second, length, mask);
   const uint8_t *a = static_cast<const uint8_t *>(first);
   const uint8_t *b = static_cast<const uint8_t *>(second);
-  const uint32_t whole = length & ~31u;  // the bytes of whole mask words
-  for (uint32_t at = 0; at < whole;) {
-    const uint32_t bits = LoadMaskWord(mask, at / 32);
-    if (bits != kAllSet) {
-      if (!SelectedEqual(a, b, at, bits)) return 0;
-      at += 32;
-      continue;
-    }
-    at = CompareRun(a, b, mask, at, whole);
-    if (at == 0) return 0;
-  }
-  if (length % 32 != 0 && !SelectedEqual(a, b, whole, LastWordBits(mask, length))) return 0;
-  return AnySelected(mask, length);
+  return CompareMasked(a, b, length, mask, [a, b, mask](uint32_t at, uint32_t whole) {
+    return CompareRun(a, b, mask, at, whole);
+  });
 }

@@ -6,18 +6,7 @@
 // 256 bytes a step with plain loads, one test of the eight mask words and
 // one of the outcome: on the processor measured here the masked loop ran at
 // half to three-quarters of memcmp's pace, the plain one at its pace.
-#if !defined(__clang__)
-// GCC 12's AVX-512 headers start some intrinsics from an undefined register,
-// which its uninitialised-value warnings report at the header's line.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-#include <immintrin.h>
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
+#include "arch/x86/avx512_intrinsics.h"
 #include "memory/masked_compare.h"
 #include "memory/masked_words.h"
 

@@ -75,6 +75,28 @@ inline uint32_t LastWordBits(const uint32_t *mask, uint32_t length) {
   return (LoadMaskWord(mask, whole_words) & ((1u << (length % 32)) - 1)) != 0;
 }
 
+// The pass over the mask words, the routines' result: a word that selects
+// some of its bytes has them visited one at a time, and a run of all-set
+// words goes to compare_run(at, whole), which compares it block by block
+// below `whole` and gives where the run ends, or 0 when a byte differs.
+template <typename CompareRun>
+inline uint32_t CompareMasked(const uint8_t *a, const uint8_t *b, uint32_t length,
+                              const uint32_t *mask, CompareRun compare_run) {
+  const uint32_t whole = length & ~31u;  // the bytes of whole mask words
+  for (uint32_t at = 0; at < whole;) {
+    const uint32_t bits = LoadMaskWord(mask, at / 32);
+    if (bits != kAllSet) {
+      if (!SelectedEqual(a, b, at, bits)) return 0;
+      at += 32;
+      continue;
+    }
+    at = compare_run(at, whole);
+    if (at == 0) return 0;
+  }
+  if (length % 32 != 0 && !SelectedEqual(a, b, whole, LastWordBits(mask, length))) return 0;
+  return AnySelected(mask, length);
+}
+
 }  // namespace
 }  // namespace quorlin_masked
 

@@ -1,18 +1,7 @@
 // All nine operations at every width on 64-byte blocks (native build only):
 // AVX-512F, with AVX-512BW for the byte and 16-bit lanes.
 
-// GCC 12's 512-bit broadcasts and rotates pass an "undefined" register made
-// by initialising a variable from itself, which its uninitialised-use warning
-// reports at the intrinsic's line in the header (Clang has no such warning).
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
+#include "arch/x86/avx512_intrinsics.h"
 #include "transform/transform.h"
 #include "transform/transform_vector.h"
 

@@ -17,16 +17,10 @@
 
 #include "frame/attach.h"
 #include "frame/dispatch.h"
+#include "tests/frame/fake_candidates.h"
 
 namespace quorlin_test {
 namespace {
-
-struct FakeRow {
-  uint8_t slot;
-  uint8_t variant;
-  uint16_t needs;
-  int64_t cost;  // virtual ticks per call
-};
 
 constexpr uint8_t kXorB = QUORLIN_TRANSFORM_SLOT(0, QUORLIN_XOR);
 constexpr uint8_t kRorQ = QUORLIN_TRANSFORM_SLOT(3, QUORLIN_ROR);
@@ -91,65 +85,15 @@ void SimRestore(int32_t) { --sim.raised; }
 
 constexpr AttachPlatform kPlatform = {{SimHwcap}, SimReadClock, SimRaise, SimRestore};
 
-void Record(size_t row) {
+void Record(size_t row, const void *, const void *, uint32_t) {
   sim.called_outside_timing = sim.called_outside_timing || sim.raised != 1;
   ++sim.calls_of[row];
   sim.now += kRows[row].cost;
 }
 
-template <size_t R>
-void QUORLIN_REGCALL FakeCrc(uint32_t *running, const void *, uint32_t) {
-  Record(R);
-  *running ^= 1;
-}
-template <size_t R>
-int32_t QUORLIN_STDCALL FakeSearch(const void *, const void *, int32_t, int32_t) {
-  Record(R);
-  return -1;
-}
-template <size_t R>
-uint8_t QUORLIN_REGCALL FakeCompare(const void *, const void *, uint32_t) {
-  Record(R);
-  return 0;
-}
-template <size_t R>
-void QUORLIN_REGCALL FakeMove(const void *, void *, uint32_t) {
-  Record(R);
-}
-template <size_t R>
-void FakeTransform(const void *, void *, uint32_t, const void *) {
-  Record(R);
-}
-template <size_t R>
-void NeverCalled() {
-  ADD_FAILURE() << "row " << R << " of an untimed slot was called";
-}
-
-template <size_t R>
-Routine FakeRoutine() {
-  constexpr uint8_t slot = kRows[R].slot;
-  if constexpr (slot == kSlotCrc) return reinterpret_cast<Routine>(&FakeCrc<R>);
-  if constexpr (slot == kSlotSearch) return reinterpret_cast<Routine>(&FakeSearch<R>);
-  if constexpr (slot == kSlotCompare) return reinterpret_cast<Routine>(&FakeCompare<R>);
-  if constexpr (slot == kSlotMove) return reinterpret_cast<Routine>(&FakeMove<R>);
-  if constexpr (slot >= kSlotTransform) return reinterpret_cast<Routine>(&FakeTransform<R>);
-  return &NeverCalled<R>;
-}
-
-template <size_t... R>
-std::vector<Candidate> MakeList(std::index_sequence<R...>) {
-  return {Candidate{kRows[R].slot, kRows[R].variant, kRows[R].needs, "fake", FakeRoutine<R>()}...};
-}
-
-const std::vector<Candidate> &FakeList() {
-  static const std::vector<Candidate> list = MakeList(std::make_index_sequence<kRowCount>{});
-  return list;
-}
-
-Routine RoutineOf(uint8_t slot, uint8_t variant) {
-  const Candidate *c = FindVariant(FakeList().data(), kRowCount, slot, variant);
-  return c == nullptr ? nullptr : c->routine;
-}
+using Fakes = FakeCandidates<kRows, Record>;
+const std::vector<Candidate> &FakeList() { return Fakes::List(); }
+Routine RoutineOf(uint8_t slot, uint8_t variant) { return Fakes::RoutineOf(slot, variant); }
 
 // NEON everywhere it wins; the CRC as the processor's multiplies allow; the
 // exponentiation in 64-bit limbs on every processor (the base instruction set).
@@ -251,13 +195,8 @@ TEST_P(Aarch64Selection, NativeRuleGivesEachSlotItsFastestRunnableCandidate) {
   }
   // A row the processor does not run is never called; one alone is not timed.
   for (size_t row = 0; row < kRowCount; ++row) {
-    size_t contenders = 0;
-    for (size_t other = 0; other < kRowCount; ++other) {
-      contenders += kRows[other].slot == kRows[row].slot && Runs(other);
-    }
-    const bool timed = Runs(row) && contenders >= 2 && kRows[row].slot != kSlotNormalize &&
-                       kRows[row].slot != kSlotPowMod;
-    EXPECT_EQ(sim.calls_of[row] > 0, timed) << "row " << row;
+    EXPECT_EQ(sim.calls_of[row] > 0, Fakes::Timed(row, [this](size_t r) { return Runs(r); }))
+        << "row " << row;
   }
 }
 

@@ -15,18 +15,12 @@
 
 #include "frame/attach.h"
 #include "frame/dispatch.h"
+#include "tests/frame/fake_candidates.h"
 
 namespace quorlin_test {
 namespace {
 
 constexpr int64_t kNoisy = -1;  // costs 50 per call in its first job run, 2 after
-
-struct FakeRow {
-  uint8_t slot;
-  uint8_t variant;
-  uint16_t needs;
-  int64_t cost;  // virtual ticks per call
-};
 
 constexpr uint8_t kRolD = QUORLIN_TRANSFORM_SLOT(2, QUORLIN_ROL);
 constexpr uint8_t kXorB = QUORLIN_TRANSFORM_SLOT(0, QUORLIN_XOR);
@@ -135,62 +129,9 @@ void Record(size_t row, const void *a, const void *b, uint32_t count) {
   sim.now += cost;
 }
 
-template <size_t R>
-void QUORLIN_REGCALL FakeCrc(uint32_t *running, const void *data, uint32_t count) {
-  Record(R, running, data, count);
-  *running ^= 1;
-}
-template <size_t R>
-int32_t QUORLIN_STDCALL FakeSearch(const void *buffer, const void *pattern, int32_t length,
-                                   int32_t) {
-  Record(R, buffer, pattern, static_cast<uint32_t>(length));
-  return -1;
-}
-template <size_t R>
-uint8_t QUORLIN_REGCALL FakeCompare(const void *first, const void *second, uint32_t count) {
-  Record(R, first, second, count);
-  return 0;
-}
-template <size_t R>
-void QUORLIN_REGCALL FakeMove(const void *source, void *destination, uint32_t count) {
-  Record(R, source, destination, count);
-}
-template <size_t R>
-void FakeTransform(const void *source, void *destination, uint32_t count, const void *) {
-  Record(R, source, destination, count);
-}
-// The normaliser and the exponentiation are chosen by features alone. One
-// routine per row, so that the table shows which of them was chosen.
-template <size_t R>
-void NeverCalled() {
-  ADD_FAILURE() << "row " << R << " of an untimed slot was called";
-}
-
-template <size_t R>
-Routine FakeRoutine() {
-  constexpr uint8_t slot = kRows[R].slot;
-  if constexpr (slot == kSlotCrc) return reinterpret_cast<Routine>(&FakeCrc<R>);
-  if constexpr (slot == kSlotSearch) return reinterpret_cast<Routine>(&FakeSearch<R>);
-  if constexpr (slot == kSlotCompare) return reinterpret_cast<Routine>(&FakeCompare<R>);
-  if constexpr (slot == kSlotMove) return reinterpret_cast<Routine>(&FakeMove<R>);
-  if constexpr (slot >= kSlotTransform) return reinterpret_cast<Routine>(&FakeTransform<R>);
-  return &NeverCalled<R>;
-}
-
-template <size_t... R>
-std::vector<Candidate> MakeList(std::index_sequence<R...>) {
-  return {Candidate{kRows[R].slot, kRows[R].variant, kRows[R].needs, "fake", FakeRoutine<R>()}...};
-}
-
-const std::vector<Candidate> &FakeList() {
-  static const std::vector<Candidate> list = MakeList(std::make_index_sequence<kRowCount>{});
-  return list;
-}
-
-Routine RoutineOf(uint8_t slot, uint8_t variant) {
-  const Candidate *c = FindVariant(FakeList().data(), kRowCount, slot, variant);
-  return c == nullptr ? nullptr : c->routine;
-}
+using Fakes = FakeCandidates<kRows, Record>;
+const std::vector<Candidate> &FakeList() { return Fakes::List(); }
+Routine RoutineOf(uint8_t slot, uint8_t variant) { return Fakes::RoutineOf(slot, variant); }
 
 // Leaf 1: MMX, SSE, SSE2 (EDX); PCLMULQDQ, SSSE3, SSE4.1, OSXSAVE, AVX (ECX).
 constexpr uint32_t kBaseEdx = (1u << 23) | (1u << 25) | (1u << 26);
@@ -332,13 +273,8 @@ TEST_P(Selection, NativeRuleCallsOnlyRunnableCandidatesOfContestedSlots) {
   EXPECT_FALSE(sim.called_outside_timing);
   EXPECT_EQ(sim.raised, 0);
   for (size_t row = 0; row < kRowCount; ++row) {
-    size_t contenders = 0;
-    for (size_t other = 0; other < kRowCount; ++other) {
-      contenders += kRows[other].slot == kRows[row].slot && Runs(other);
-    }
-    const bool timed = Runs(row) && contenders >= 2 && kRows[row].slot != kSlotNormalize &&
-                       kRows[row].slot != kSlotPowMod;
-    EXPECT_EQ(sim.calls_of[row] > 0, timed) << "row " << row;
+    EXPECT_EQ(sim.calls_of[row] > 0, Fakes::Timed(row, [this](size_t r) { return Runs(r); }))
+        << "row " << row;
   }
 }
 

@@ -534,7 +534,8 @@ TEST_P(Normalize, RecoversFromAFailureAtAnyCallOfASequence) {
 
 // Against the model: a letter run, a line feed, a dropped byte and escapes
 // placed at every offset across the 16-, 32- and 64-byte blocks of the walk
-// and of the search for "%", escapes straddling a block's end included.
+// and of the search for "%", escapes straddling a block's end included, and
+// a "%" that fails in the block before the escape that completes it.
 TEST_P(Normalize, MatchesTheModelAtEveryOffsetAcrossBlocks) {
   const std::string pieces[] = {"\n",
                                 "%41",
@@ -549,7 +550,12 @@ TEST_P(Normalize, MatchesTheModelAtEveryOffsetAcrossBlocks) {
                                 "\n\nb\n",
                                 "%0a%0A",
                                 "%%41",
-                                "%25%34%31"};
+                                "%25%34%31",
+                                "%4%31",
+                                "%u004%3141",
+                                "%2525u0041",
+                                "%u%2530%2530%2534%2531",
+                                "%u%2530%2530%252534%252531"};
   for (const std::string &piece : pieces) {
     for (size_t before = 0; before <= 66; ++before) {
       for (size_t after : {0, 5, 33}) {
@@ -576,6 +582,10 @@ TEST_P(Normalize, DecodesEscapesThatDecodingMade) {
       {"a failed % before a decoded digit", "%%341"},
       {"a failed % five bytes before", "%u004%3141"},
       {"a failed % six bytes before", "%u0041%3141"},
+      {"a failed % five bytes before an escape of the second pass", "%u004%2533"},
+      {"a failed % five bytes before, past escapes of the second pass", "%u%2530%2530%2534%2531"},
+      {"an escape the second pass made, read past the digits it took", "%2525u0041"},
+      {"a failed % before escapes of the second and third passes", "%u%2530%2530%252534%252531"},
       {"a decoded % from four digits", "%u002541x"},
       {"decoded line feeds", "ab%250a%25250acd"},
       {"more than a pass lists", Repeat("%2541", 300) + "\n" + Repeat("%%341", 300)},
