@@ -150,9 +150,14 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   // such escape is left, in particular once no "%" is, no further pass runs.
   PercentSpots spots[2];
   uint32_t last = 0;
-  DecodedText text =
-      DecodePass(pieces->copy_to_percent, input, work, 0,
-                 input_length < capacity ? input_length : capacity, nullptr, &spots[last]);
+  auto pass = [pieces](const uint8_t *source, uint8_t *destination, uint32_t start, uint32_t n,
+                       const PercentSpots *look, PercentSpots *next) {
+    return pieces->decode_pass != nullptr
+               ? pieces->decode_pass(source, destination, start, n, look, next)
+               : DecodePass(pieces->copy_to_percent, source, destination, start, n, look, next);
+  };
+  DecodedText text = pass(input, work, 0, input_length < capacity ? input_length : capacity,
+                          nullptr, &spots[last]);
   while (spots[last].count != 0) {
     const PercentSpots *look = &spots[last];
     uint32_t from = look->at[0];
@@ -162,8 +167,7 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
       from = FirstEscape(work, text.length, look);
       if (from == text.length) break;
     }
-    text =
-        DecodePass(pieces->copy_to_percent, work, work, from, text.length, look, &spots[last ^ 1]);
+    text = pass(work, work, from, text.length, look, &spots[last ^ 1]);
     last ^= 1;
   }
 
@@ -196,7 +200,7 @@ extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) { ZeroBytes(p, co
 
 namespace {
 const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar,
-                                       nullptr};
+                                       nullptr, nullptr};
 }  // namespace
 
 extern "C" uint32_t QUORLIN_STDCALL NormalizeScalar(uint8_t *output, const uint8_t *input,

@@ -75,6 +75,12 @@ typedef struct NormalizeWalk NormalizeWalk;
 typedef void (*SplitLinesRoutine)(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
                                   uint32_t length);
 
+/* One pass of decoding, as DecodePass(copy_to_percent, source, destination,
+ * start, n, spots, next) runs it: the same text, length and spots. */
+typedef DecodedText (*DecodePassRoutine)(const uint8_t *source, uint8_t *destination,
+                                         uint32_t start, uint32_t n, const PercentSpots *spots,
+                                         PercentSpots *next);
+
 typedef struct NormalizePieces {
   ZeroOutput zero_output;
   CopyToPercentRoutine copy_to_percent;
@@ -82,6 +88,9 @@ typedef struct NormalizePieces {
   /* Where not null, the walk of a variant's own, in place of the shared walk
    * over classify_block. */
   SplitLinesRoutine split_lines;
+  /* Where not null, a variant's own passes of decoding, in place of
+   * DecodePass over copy_to_percent. */
+  DecodePassRoutine decode_pass;
 } NormalizePieces;
 
 /* The whole normaliser, built from a variant's pieces. */

@@ -108,7 +108,7 @@ uint32_t ClassifyBlockAvx2(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
 }
 
 const NormalizePieces kAvx2Pieces = {ZeroWordsThenBytes, CopyToPercentAvx2, ClassifyBlockAvx2,
-                                     nullptr};
+                                     nullptr, nullptr};
 
 }  // namespace
 

@@ -112,7 +112,7 @@ void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
 }
 
 const NormalizePieces kAvx512Pieces = {ZeroWordsThenBytes, CopyToPercentAvx512, ClassifyBlockScalar,
-                                       SplitLinesAvx512};
+                                       SplitLinesAvx512, nullptr};
 
 }  // namespace
 

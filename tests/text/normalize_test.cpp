@@ -368,6 +368,13 @@ class Normalize : public testing::TestWithParam<const Candidate *> {
 
 TEST_P(Normalize, GivesTheWorkedExamples) {
   const std::string a255(255, 'a'), A255(255, 'A');
+  // Lines of 1 to 255 characters, as the lines are copied out in steps.
+  std::string every_length;
+  std::vector<std::string> every_line;
+  for (size_t n = 1; n <= 255; ++n) {
+    every_length += std::string(n, 'r') + "\n";
+    every_line.emplace_back(n, 'R');
+  }
   struct {
     const char *what;
     std::string input;
@@ -403,6 +410,7 @@ TEST_P(Normalize, GivesTheWorkedExamples) {
       {"trailing line feeds", "ab\n\n\n", 1000, {"AB"}, {1, 2}},
       {"escaped escapes", "%25%32%35%34%31", 1000, {"A"}, {1, 1}},
       {"malformed escapes kept", "%g1 %U0041 50%", 1000, {"%G1%U004150%"}, {1, 12}},
+      {"lines of every length", every_length, 40000, every_line, {}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -582,6 +590,13 @@ TEST_P(Normalize, DecodesEscapesThatDecodingMade) {
       {"decoded line feeds", "ab%250a%25250acd"},
       {"more than a pass lists", Repeat("%2541", 300) + "\n" + Repeat("%%341", 300)},
       {"layers at the end", Repeat("xy", 100) + "%2525%32%35%34%31"},
+      {"failed % side by side before a decoded digit", "ab%%%%%341"},
+      {"spots at every distance",
+       [] {
+         std::string s;
+         for (size_t gap = 0; gap <= 140; ++gap) s += "%2541" + std::string(gap, 'g');
+         return s;
+       }()},
       {"mixed", MixedText(5000, 99)},
       {"edge", EdgeText(5000, 98)},
   };
