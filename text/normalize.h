@@ -98,6 +98,16 @@ uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output, const uin
                        uint32_t *line_starts, uint8_t **lines, uint32_t *line_count,
                        uint32_t *total, uint32_t input_length, uint32_t capacity);
 
+/* Defines the normaliser `name` (the routines' signature above) as
+ * NormalizeWith over `pieces`. */
+#define QUORLIN_NORMALIZER(name, pieces)                                                  \
+  extern "C" uint32_t QUORLIN_STDCALL name(                                               \
+      uint8_t *output, const uint8_t *input, uint32_t *line_starts, uint8_t **lines,      \
+      uint32_t *line_count, uint32_t *total, uint32_t input_length, uint32_t capacity) {  \
+    return NormalizeWith(&(pieces), output, input, line_starts, lines, line_count, total, \
+                         input_length, capacity);                                         \
+  }
+
 #ifdef __cplusplus
 }
 #endif

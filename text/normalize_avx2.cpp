@@ -112,10 +112,4 @@ const NormalizePieces kAvx2Pieces = {ZeroWordsThenBytes, CopyToPercentAvx2, Clas
 
 }  // namespace
 
-extern "C" uint32_t QUORLIN_STDCALL NormalizeAvx2(uint8_t *output, const uint8_t *input,
-                                                  uint32_t *line_starts, uint8_t **lines,
-                                                  uint32_t *line_count, uint32_t *total,
-                                                  uint32_t input_length, uint32_t capacity) {
-  return NormalizeWith(&kAvx2Pieces, output, input, line_starts, lines, line_count, total,
-                       input_length, capacity);
-}
+QUORLIN_NORMALIZER(NormalizeAvx2, kAvx2Pieces)

@@ -116,10 +116,4 @@ const NormalizePieces kAvx512Pieces = {ZeroWordsThenBytes, CopyToPercentAvx512, 
 
 }  // namespace
 
-extern "C" uint32_t QUORLIN_STDCALL NormalizeAvx512Vbmi(uint8_t *output, const uint8_t *input,
-                                                        uint32_t *line_starts, uint8_t **lines,
-                                                        uint32_t *line_count, uint32_t *total,
-                                                        uint32_t input_length, uint32_t capacity) {
-  return NormalizeWith(&kAvx512Pieces, output, input, line_starts, lines, line_count, total,
-                       input_length, capacity);
-}
+QUORLIN_NORMALIZER(NormalizeAvx512Vbmi, kAvx512Pieces)

@@ -41,10 +41,4 @@ const NormalizePieces kMmxPieces = {ZeroOutputMmx, CopyToPercent, ClassifyBlockS
 
 }  // namespace
 
-extern "C" uint32_t QUORLIN_STDCALL NormalizeMmx(uint8_t *output, const uint8_t *input,
-                                                 uint32_t *line_starts, uint8_t **lines,
-                                                 uint32_t *line_count, uint32_t *total,
-                                                 uint32_t input_length, uint32_t capacity) {
-  return NormalizeWith(&kMmxPieces, output, input, line_starts, lines, line_count, total,
-                       input_length, capacity);
-}
+QUORLIN_NORMALIZER(NormalizeMmx, kMmxPieces)

@@ -478,11 +478,5 @@ const NormalizePieces kNeonPieces = {ZeroNeon, CopyToPercentNeon, ClassifyBlockN
 
 }  // namespace
 
-extern "C" uint32_t QUORLIN_STDCALL NormalizeNeon(uint8_t *output, const uint8_t *input,
-                                                  uint32_t *line_starts, uint8_t **lines,
-                                                  uint32_t *line_count, uint32_t *total,
-                                                  uint32_t input_length, uint32_t capacity) {
-  return NormalizeWith(&kNeonPieces, output, input, line_starts, lines, line_count, total,
-                       input_length, capacity);
-}
+QUORLIN_NORMALIZER(NormalizeNeon, kNeonPieces)
 #endif

@@ -24,10 +24,4 @@ const NormalizePieces kSse2Pieces = {ZeroOutputSse2, CopyToPercent, ClassifyBloc
 
 }  // namespace
 
-extern "C" uint32_t QUORLIN_STDCALL NormalizeSse2(uint8_t *output, const uint8_t *input,
-                                                  uint32_t *line_starts, uint8_t **lines,
-                                                  uint32_t *line_count, uint32_t *total,
-                                                  uint32_t input_length, uint32_t capacity) {
-  return NormalizeWith(&kSse2Pieces, output, input, line_starts, lines, line_count, total,
-                       input_length, capacity);
-}
+QUORLIN_NORMALIZER(NormalizeSse2, kSse2Pieces)
