@@ -81,16 +81,6 @@ constexpr HexTable MakeHexTable() {
 
 constexpr HexTable kHex = MakeHexTable();
 
-// Adds p to the list unless it holds it already: positions come in order.
-inline void AddSpot(uint32_t p, PercentSpots *next) {
-  if (next->count != 0 && p <= next->at[next->count - 1]) return;
-  if (next->count == kMostSpots) {
-    next->overflow = 1;
-    return;
-  }
-  next->at[next->count++] = p;
-}
-
 // The escape at s, with left bytes from s on, as DecodePass reads it: "%"
 // and two digits, or "%u" and four. Its bytes go to d (which may be s, or
 // lie below it: every digit is read before a byte is written) and their

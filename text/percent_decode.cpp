@@ -48,16 +48,6 @@ inline uint32_t Escape(const uint8_t *p, uint32_t left, uint8_t *out) {
   return 0;
 }
 
-// Adds p to the list unless it holds it already: positions come in order.
-inline void AddSpot(uint32_t p, PercentSpots *next) {
-  if (next->count != 0 && p <= next->at[next->count - 1]) return;
-  if (next->count == kMostSpots) {
-    next->overflow = 1;
-    return;
-  }
-  next->at[next->count++] = p;
-}
-
 // After an escape decoded to `count` bytes at output position out: a "%"
 // that failed within the five bytes before it now has other bytes after it,
 // and a decoded "%" is new. Windows only move forward, so the list stays in

@@ -45,6 +45,17 @@ typedef struct PercentSpots {
   uint32_t at[kMostSpots];
 } PercentSpots;
 
+/* Adds p to the list unless it holds it already: positions come in order.
+ * Internal linkage: the scalar pass and the AArch64 ones both use it. */
+static inline void AddSpot(uint32_t p, PercentSpots *next) {
+  if (next->count != 0 && p <= next->at[next->count - 1]) return;
+  if (next->count == kMostSpots) {
+    next->overflow = 1;
+    return;
+  }
+  next->at[next->count++] = p;
+}
+
 typedef struct DecodedText {
   uint32_t length; /* bytes in the destination, those before `start` included */
   uint8_t decoded; /* whether this pass replaced an escape */
