@@ -22,24 +22,86 @@ using Wide64 = unsigned __int128;
 // split does not pay; 16 and 24 are no better anywhere.
 constexpr int kMul64SplitLimbs = 32;
 
-// One limb of a row: r = r + a b + carry, which fits in two limbs.
-inline Limb64 AddMulStep(Limb64 *r, Limb64 a, Limb64 b, Limb64 carry) {
-  const Wide64 s = Wide64{a} * b + *r + carry;
-  *r = static_cast<Limb64>(s);
-  return static_cast<Limb64>(s >> 64);
-}
-
-// r[0..n) += a[0..n) b; returns the carry limb. Four limbs a turn.
+// r[0..n) += a[0..n) b; returns the carry limb. Four limbs a turn, then
+// two and one: each block's low halves and the high halves below them are
+// summed in one carry chain, which ends in the block's top high half, and
+// the sums are added to r in a second. The high half of a b is at most
+// B - 2, so neither chain's last carry overflows its limb.
 inline Limb64 AddMulRow64(Limb64 *r, const Limb64 *a, int n, Limb64 b) {
   Limb64 carry = 0;
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    carry = AddMulStep(r + i, a[i], b, carry);
-    carry = AddMulStep(r + i + 1, a[i + 1], b, carry);
-    carry = AddMulStep(r + i + 2, a[i + 2], b, carry);
-    carry = AddMulStep(r + i + 3, a[i + 3], b, carry);
+  int64_t blocks = n >> 2;
+  Limb64 a0, a1, a2, a3, h0, h1, h2, h3, r0, r1, r2, r3;
+  if (blocks != 0) {
+    __asm__(
+        "1:\n\t"
+        "ldp %[a2], %[a3], [%[a], #16]\n\t"
+        "ldp %[a0], %[a1], [%[a]], #32\n\t"
+        "umulh %[h0], %[a0], %[b]\n\t"
+        "mul %[a0], %[a0], %[b]\n\t"
+        "umulh %[h1], %[a1], %[b]\n\t"
+        "mul %[a1], %[a1], %[b]\n\t"
+        "umulh %[h2], %[a2], %[b]\n\t"
+        "mul %[a2], %[a2], %[b]\n\t"
+        "umulh %[h3], %[a3], %[b]\n\t"
+        "mul %[a3], %[a3], %[b]\n\t"
+        "ldp %[r0], %[r1], [%[r]]\n\t"
+        "ldp %[r2], %[r3], [%[r], #16]\n\t"
+        "adds %[a0], %[a0], %[carry]\n\t"
+        "adcs %[a1], %[a1], %[h0]\n\t"
+        "adcs %[a2], %[a2], %[h1]\n\t"
+        "adcs %[a3], %[a3], %[h2]\n\t"
+        "adc %[carry], %[h3], xzr\n\t"
+        "adds %[r0], %[r0], %[a0]\n\t"
+        "adcs %[r1], %[r1], %[a1]\n\t"
+        "adcs %[r2], %[r2], %[a2]\n\t"
+        "adcs %[r3], %[r3], %[a3]\n\t"
+        "cinc %[carry], %[carry], cs\n\t"
+        "stp %[r2], %[r3], [%[r], #16]\n\t"
+        "stp %[r0], %[r1], [%[r]], #32\n\t"
+        "subs %[blocks], %[blocks], #1\n\t"
+        "b.ne 1b"
+        : [carry] "+r"(carry), [r] "+r"(r), [a] "+r"(a), [blocks] "+r"(blocks), [a0] "=&r"(a0),
+          [a1] "=&r"(a1), [a2] "=&r"(a2), [a3] "=&r"(a3), [h0] "=&r"(h0), [h1] "=&r"(h1),
+          [h2] "=&r"(h2), [h3] "=&r"(h3), [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2),
+          [r3] "=&r"(r3)
+        : [b] "r"(b)
+        : "cc", "memory");
   }
-  for (; i < n; ++i) carry = AddMulStep(r + i, a[i], b, carry);
+  if ((n & 2) != 0) {
+    __asm__(
+        "ldp %[a0], %[a1], [%[a]], #16\n\t"
+        "umulh %[h0], %[a0], %[b]\n\t"
+        "mul %[a0], %[a0], %[b]\n\t"
+        "umulh %[h1], %[a1], %[b]\n\t"
+        "mul %[a1], %[a1], %[b]\n\t"
+        "ldp %[r0], %[r1], [%[r]]\n\t"
+        "adds %[a0], %[a0], %[carry]\n\t"
+        "adcs %[a1], %[a1], %[h0]\n\t"
+        "adc %[carry], %[h1], xzr\n\t"
+        "adds %[r0], %[r0], %[a0]\n\t"
+        "adcs %[r1], %[r1], %[a1]\n\t"
+        "cinc %[carry], %[carry], cs\n\t"
+        "stp %[r0], %[r1], [%[r]], #16"
+        : [carry] "+r"(carry), [r] "+r"(r), [a] "+r"(a), [a0] "=&r"(a0), [a1] "=&r"(a1),
+          [h0] "=&r"(h0), [h1] "=&r"(h1), [r0] "=&r"(r0), [r1] "=&r"(r1)
+        : [b] "r"(b)
+        : "cc", "memory");
+  }
+  if ((n & 1) != 0) {
+    __asm__(
+        "ldr %[a0], [%[a]]\n\t"
+        "ldr %[r0], [%[r]]\n\t"
+        "umulh %[h0], %[a0], %[b]\n\t"
+        "mul %[a0], %[a0], %[b]\n\t"
+        "adds %[a0], %[a0], %[carry]\n\t"
+        "cinc %[h0], %[h0], cs\n\t"
+        "adds %[r0], %[r0], %[a0]\n\t"
+        "cinc %[carry], %[h0], cs\n\t"
+        "str %[r0], [%[r]]"
+        : [carry] "+r"(carry), [a0] "=&r"(a0), [h0] "=&r"(h0), [r0] "=&r"(r0)
+        : [r] "r"(r), [a] "r"(a), [b] "r"(b)
+        : "cc", "memory");
+  }
   return carry;
 }
 
