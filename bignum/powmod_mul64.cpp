@@ -105,6 +105,142 @@ inline Limb64 AddMulRow64(Limb64 *r, const Limb64 *a, int n, Limb64 b) {
   return carry;
 }
 
+// Two rows at once: r[0..n) += a[0..n) (b0 + b1 B) + carry; returns the two
+// limbs above r, low first. Row 0 (b0) is AddMulRow64's pair of chains; row 1
+// (b1) is one limb up, so a block of four takes a's limb below the block (kept
+// from the block before; 0 at the start) and three of its own, and a's top
+// limb times b1 is left for the end. Each row's chains end in its own carry
+// limb, which neither overflows: each row alone is an AddMulRow64 onto what
+// is in r. n may be 0.
+struct Carries2 {
+  Limb64 low, high;
+};
+
+inline Carries2 AddMulRows2(Limb64 *r, const Limb64 *a, int n, Limb64 b0, Limb64 b1,
+                            Limb64 carry = 0) {
+  Limb64 c0 = carry, c1 = 0, below = 0;
+  int64_t blocks = n >> 2;
+  Limb64 x0, x1, x2, x3, l0, l1, l2, l3, h0, h1, h2, h3, g0, g1, g2, g3;
+  if (blocks != 0) {
+    __asm__(
+        "1:\n\t"
+        "ldp %[x0], %[x1], [%[a]]\n\t"
+        "ldp %[x2], %[x3], [%[a], #16]\n\t"
+        "add %[a], %[a], #32\n\t"
+        // Row 0: a[0..4) b0.
+        "mul %[l0], %[x0], %[b0]\n\t"
+        "umulh %[h0], %[x0], %[b0]\n\t"
+        "mul %[l1], %[x1], %[b0]\n\t"
+        "umulh %[h1], %[x1], %[b0]\n\t"
+        "mul %[l2], %[x2], %[b0]\n\t"
+        "umulh %[h2], %[x2], %[b0]\n\t"
+        "mul %[l3], %[x3], %[b0]\n\t"
+        "umulh %[h3], %[x3], %[b0]\n\t"
+        "adds %[l0], %[l0], %[c0]\n\t"
+        "adcs %[l1], %[l1], %[h0]\n\t"
+        "adcs %[l2], %[l2], %[h1]\n\t"
+        "adcs %[l3], %[l3], %[h2]\n\t"
+        "adc %[c0], %[h3], xzr\n\t"
+        // Row 1: (below, a[0..3)) b1.
+        "mul %[h0], %[below], %[b1]\n\t"
+        "umulh %[g0], %[below], %[b1]\n\t"
+        "mul %[h1], %[x0], %[b1]\n\t"
+        "umulh %[g1], %[x0], %[b1]\n\t"
+        "mul %[h2], %[x1], %[b1]\n\t"
+        "umulh %[g2], %[x1], %[b1]\n\t"
+        "mul %[h3], %[x2], %[b1]\n\t"
+        "umulh %[g3], %[x2], %[b1]\n\t"
+        "mov %[below], %[x3]\n\t"
+        "adds %[h0], %[h0], %[c1]\n\t"
+        "adcs %[h1], %[h1], %[g0]\n\t"
+        "adcs %[h2], %[h2], %[g1]\n\t"
+        "adcs %[h3], %[h3], %[g2]\n\t"
+        "adc %[c1], %[g3], xzr\n\t"
+        // r += row 0, then row 1.
+        "ldp %[x0], %[x1], [%[r]]\n\t"
+        "ldp %[x2], %[x3], [%[r], #16]\n\t"
+        "adds %[x0], %[x0], %[l0]\n\t"
+        "adcs %[x1], %[x1], %[l1]\n\t"
+        "adcs %[x2], %[x2], %[l2]\n\t"
+        "adcs %[x3], %[x3], %[l3]\n\t"
+        "cinc %[c0], %[c0], cs\n\t"
+        "adds %[x0], %[x0], %[h0]\n\t"
+        "adcs %[x1], %[x1], %[h1]\n\t"
+        "adcs %[x2], %[x2], %[h2]\n\t"
+        "adcs %[x3], %[x3], %[h3]\n\t"
+        "cinc %[c1], %[c1], cs\n\t"
+        "stp %[x2], %[x3], [%[r], #16]\n\t"
+        "stp %[x0], %[x1], [%[r]], #32\n\t"
+        "subs %[blocks], %[blocks], #1\n\t"
+        "b.ne 1b"
+        : [c0] "+r"(c0), [c1] "+r"(c1), [below] "+r"(below), [r] "+r"(r), [a] "+r"(a),
+          [blocks] "+r"(blocks), [x0] "=&r"(x0), [x1] "=&r"(x1), [x2] "=&r"(x2), [x3] "=&r"(x3),
+          [l0] "=&r"(l0), [l1] "=&r"(l1), [l2] "=&r"(l2), [l3] "=&r"(l3), [h0] "=&r"(h0),
+          [h1] "=&r"(h1), [h2] "=&r"(h2), [h3] "=&r"(h3), [g0] "=&r"(g0), [g1] "=&r"(g1),
+          [g2] "=&r"(g2), [g3] "=&r"(g3)
+        : [b0] "r"(b0), [b1] "r"(b1)
+        : "cc", "memory");
+  }
+  if ((n & 2) != 0) {
+    __asm__(
+        "ldp %[x0], %[x1], [%[a]], #16\n\t"
+        "mul %[l0], %[x0], %[b0]\n\t"
+        "umulh %[h0], %[x0], %[b0]\n\t"
+        "mul %[l1], %[x1], %[b0]\n\t"
+        "umulh %[h1], %[x1], %[b0]\n\t"
+        "adds %[l0], %[l0], %[c0]\n\t"
+        "adcs %[l1], %[l1], %[h0]\n\t"
+        "adc %[c0], %[h1], xzr\n\t"
+        "mul %[h0], %[below], %[b1]\n\t"
+        "umulh %[g0], %[below], %[b1]\n\t"
+        "mul %[h1], %[x0], %[b1]\n\t"
+        "umulh %[g1], %[x0], %[b1]\n\t"
+        "mov %[below], %[x1]\n\t"
+        "adds %[h0], %[h0], %[c1]\n\t"
+        "adcs %[h1], %[h1], %[g0]\n\t"
+        "adc %[c1], %[g1], xzr\n\t"
+        "ldp %[x0], %[x1], [%[r]]\n\t"
+        "adds %[x0], %[x0], %[l0]\n\t"
+        "adcs %[x1], %[x1], %[l1]\n\t"
+        "cinc %[c0], %[c0], cs\n\t"
+        "adds %[x0], %[x0], %[h0]\n\t"
+        "adcs %[x1], %[x1], %[h1]\n\t"
+        "cinc %[c1], %[c1], cs\n\t"
+        "stp %[x0], %[x1], [%[r]], #16"
+        : [c0] "+r"(c0), [c1] "+r"(c1), [below] "+r"(below), [r] "+r"(r), [a] "+r"(a),
+          [x0] "=&r"(x0), [x1] "=&r"(x1), [l0] "=&r"(l0), [l1] "=&r"(l1), [h0] "=&r"(h0),
+          [h1] "=&r"(h1), [g0] "=&r"(g0), [g1] "=&r"(g1)
+        : [b0] "r"(b0), [b1] "r"(b1)
+        : "cc", "memory");
+  }
+  if ((n & 1) != 0) {
+    __asm__(
+        "ldr %[x0], [%[a]]\n\t"
+        "mul %[l0], %[x0], %[b0]\n\t"
+        "umulh %[h0], %[x0], %[b0]\n\t"
+        "adds %[l0], %[l0], %[c0]\n\t"
+        "cinc %[c0], %[h0], cs\n\t"
+        "mul %[h0], %[below], %[b1]\n\t"
+        "umulh %[g0], %[below], %[b1]\n\t"
+        "mov %[below], %[x0]\n\t"
+        "adds %[h0], %[h0], %[c1]\n\t"
+        "cinc %[c1], %[g0], cs\n\t"
+        "ldr %[x0], [%[r]]\n\t"
+        "adds %[x0], %[x0], %[l0]\n\t"
+        "cinc %[c0], %[c0], cs\n\t"
+        "adds %[x0], %[x0], %[h0]\n\t"
+        "cinc %[c1], %[c1], cs\n\t"
+        "str %[x0], [%[r]]"
+        : [c0] "+r"(c0), [c1] "+r"(c1), [below] "+r"(below), [x0] "=&r"(x0), [l0] "=&r"(l0),
+          [h0] "=&r"(h0), [g0] "=&r"(g0)
+        : [r] "r"(r), [a] "r"(a), [b0] "r"(b0), [b1] "r"(b1)
+        : "cc", "memory");
+  }
+  // Row 1's last product, a[n - 1] b1, and both carries above r.
+  const Wide64 top = Wide64{below} * b1 + c0 + c1;
+  return {static_cast<Limb64>(top), static_cast<Limb64>(top >> 64)};
+}
+
 // The rows below the Karatsuba split.
 struct Rows64 {
   static constexpr int kSplitLimbs = kMul64SplitLimbs;
@@ -112,7 +248,13 @@ struct Rows64 {
   // t[0..2n) = x y; t is neither.
   static void Multiply(Limb64 *t, const Limb64 *x, const Limb64 *y, int n) {
     Clear(t, n);
-    for (int i = 0; i < n; ++i) t[n + i] = AddMulRow64(t + i, x, n, y[i]);
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+      const Carries2 c = AddMulRows2(t + i, x, n, y[i], y[i + 1]);
+      t[n + i] = c.low;
+      t[n + i + 1] = c.high;
+    }
+    if (i < n) t[n + i] = AddMulRow64(t + i, x, n, y[i]);
   }
 
   // t[0..2n) = x^2: the products of different limbs once, row by row (row i
@@ -121,9 +263,18 @@ struct Rows64 {
   static void Square(Limb64 *t, const Limb64 *x, int n) {
     Clear(t, n + 1);
     t[2 * n - 1] = 0;
-    for (int i = 0; i + 1 < n; ++i) {
-      t[n + i] = AddMulRow64(t + 2 * i + 1, x + i + 1, n - 1 - i, x[i]);
+    // Rows i and i + 1 together: row i's first product alone, then both
+    // rows over x[i + 2..n).
+    int i = 0;
+    for (; i + 2 < n; i += 2) {
+      const Wide64 first = Wide64{x[i + 1]} * x[i] + t[2 * i + 1];
+      t[2 * i + 1] = static_cast<Limb64>(first);
+      const Carries2 c = AddMulRows2(t + 2 * i + 2, x + i + 2, n - 2 - i, x[i], x[i + 1],
+                                     static_cast<Limb64>(first >> 64));
+      t[n + i] = c.low;
+      t[n + i + 1] = c.high;
     }
+    if (i + 1 < n) t[n + i] = AddMulRow64(t + 2 * i + 1, x + i + 1, n - 1 - i, x[i]);
     // t = 2 t + the squares: limbs 2i and 2i + 1 doubled with the bit shifted
     // out below them, then x[i]^2 added with the carry from the pair before.
     Limb64 shifted = 0, carry = 0;
@@ -161,7 +312,22 @@ struct Mul64Kernels {
     if (z != t) Copy(t, z, z_limbs);
     Clear(t + z_limbs, 2 * n - z_limbs);
     Limb spill = 0;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    // Two rows at once: q1 clears limb i + 1 once q0 m has been added, and
+    // only that limb of q0 m's sum is needed for it. Limb i plus q0 m's low
+    // limb is 0 mod B, carrying 1 into limb i + 1 unless limb i is 0.
+    for (; i + 1 < n; i += 2) {
+      const Limb q0 = t[i] * a.m_inv;
+      const Limb next = t[i + 1] + q0 * a.m[1] + static_cast<Limb>((Wide64{q0} * a.m[0]) >> 64) +
+                        (t[i] != 0 ? 1 : 0);
+      const Carries2 c = AddMulRows2(t + i, a.m, n, q0, next * a.m_inv);
+      Wide64 s = Wide64{t[n + i]} + c.low + spill;
+      t[n + i] = static_cast<Limb>(s);
+      s = Wide64{t[n + i + 1]} + c.high + static_cast<Limb>(s >> 64);
+      t[n + i + 1] = static_cast<Limb>(s);
+      spill = static_cast<Limb>(s >> 64);
+    }
+    if (i < n) {
       const Limb carry = AddMulRow64(t + i, a.m, n, t[i] * a.m_inv);
       const Wide64 s = Wide64{t[n + i]} + carry + spill;
       t[n + i] = static_cast<Limb>(s);
