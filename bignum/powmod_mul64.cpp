@@ -32,7 +32,7 @@ inline Limb64 AddMulRow64(Limb64 *r, const Limb64 *a, int n, Limb64 b) {
   int64_t blocks = n >> 2;
   Limb64 a0, a1, a2, a3, h0, h1, h2, h3, r0, r1, r2, r3;
   if (blocks != 0) {
-    __asm__(
+    __asm__ volatile(
         "1:\n\t"
         "ldp %[a2], %[a3], [%[a], #16]\n\t"
         "ldp %[a0], %[a1], [%[a]], #32\n\t"
@@ -68,7 +68,7 @@ inline Limb64 AddMulRow64(Limb64 *r, const Limb64 *a, int n, Limb64 b) {
         : "cc", "memory");
   }
   if ((n & 2) != 0) {
-    __asm__(
+    __asm__ volatile(
         "ldp %[a0], %[a1], [%[a]], #16\n\t"
         "umulh %[h0], %[a0], %[b]\n\t"
         "mul %[a0], %[a0], %[b]\n\t"
@@ -88,7 +88,7 @@ inline Limb64 AddMulRow64(Limb64 *r, const Limb64 *a, int n, Limb64 b) {
         : "cc", "memory");
   }
   if ((n & 1) != 0) {
-    __asm__(
+    __asm__ volatile(
         "ldr %[a0], [%[a]]\n\t"
         "ldr %[r0], [%[r]]\n\t"
         "umulh %[h0], %[a0], %[b]\n\t"
@@ -122,7 +122,7 @@ inline Carries2 AddMulRows2(Limb64 *r, const Limb64 *a, int n, Limb64 b0, Limb64
   int64_t blocks = n >> 2;
   Limb64 x0, x1, x2, x3, l0, l1, l2, l3, h0, h1, h2, h3, g0, g1, g2, g3;
   if (blocks != 0) {
-    __asm__(
+    __asm__ volatile(
         "1:\n\t"
         "ldp %[x0], %[x1], [%[a]]\n\t"
         "ldp %[x2], %[x3], [%[a], #16]\n\t"
@@ -182,7 +182,7 @@ inline Carries2 AddMulRows2(Limb64 *r, const Limb64 *a, int n, Limb64 b0, Limb64
         : "cc", "memory");
   }
   if ((n & 2) != 0) {
-    __asm__(
+    __asm__ volatile(
         "ldp %[x0], %[x1], [%[a]], #16\n\t"
         "mul %[l0], %[x0], %[b0]\n\t"
         "umulh %[h0], %[x0], %[b0]\n\t"
@@ -214,7 +214,7 @@ inline Carries2 AddMulRows2(Limb64 *r, const Limb64 *a, int n, Limb64 b0, Limb64
         : "cc", "memory");
   }
   if ((n & 1) != 0) {
-    __asm__(
+    __asm__ volatile(
         "ldr %[x0], [%[a]]\n\t"
         "mul %[l0], %[x0], %[b0]\n\t"
         "umulh %[h0], %[x0], %[b0]\n\t"
@@ -239,6 +239,66 @@ inline Carries2 AddMulRows2(Limb64 *r, const Limb64 *a, int n, Limb64 b0, Limb64
   // Row 1's last product, a[n - 1] b1, and both carries above r.
   const Wide64 top = Wide64{below} * b1 + c0 + c1;
   return {static_cast<Limb64>(top), static_cast<Limb64>(top >> 64)};
+}
+
+// t[0..2n) = 2 t + the squares of x[0..n), for t below x^2 / 2 (the cross
+// products): one carry chain doubles t, adding each limb to itself, and a
+// second adds the squares; each chain's carry is kept between the steps of
+// two limbs of x. No carry leaves the top. The assembly's only effect is in
+// memory, hence volatile.
+inline void AddDoubledToSquares(Limb64 *t, const Limb64 *x, int n) {
+  Limb64 doubled = 0, added = 0;
+  int64_t pairs = n >> 1;
+  Limb64 t0, t1, t2, t3, x0, x1, h0, h1;
+  if (pairs != 0) {
+    __asm__ volatile(
+        "1:\n\t"
+        "ldp %[x0], %[x1], [%[x]], #16\n\t"
+        "ldp %[t0], %[t1], [%[t]]\n\t"
+        "ldp %[t2], %[t3], [%[t], #16]\n\t"
+        "umulh %[h0], %[x0], %[x0]\n\t"
+        "mul %[x0], %[x0], %[x0]\n\t"
+        "umulh %[h1], %[x1], %[x1]\n\t"
+        "mul %[x1], %[x1], %[x1]\n\t"
+        "cmp %[doubled], #1\n\t"
+        "adcs %[t0], %[t0], %[t0]\n\t"
+        "adcs %[t1], %[t1], %[t1]\n\t"
+        "adcs %[t2], %[t2], %[t2]\n\t"
+        "adcs %[t3], %[t3], %[t3]\n\t"
+        "cset %[doubled], cs\n\t"
+        "cmp %[added], #1\n\t"
+        "adcs %[t0], %[t0], %[x0]\n\t"
+        "adcs %[t1], %[t1], %[h0]\n\t"
+        "adcs %[t2], %[t2], %[x1]\n\t"
+        "adcs %[t3], %[t3], %[h1]\n\t"
+        "cset %[added], cs\n\t"
+        "stp %[t2], %[t3], [%[t], #16]\n\t"
+        "stp %[t0], %[t1], [%[t]], #32\n\t"
+        "subs %[pairs], %[pairs], #1\n\t"
+        "b.ne 1b"
+        : [doubled] "+r"(doubled), [added] "+r"(added), [t] "+r"(t), [x] "+r"(x),
+          [pairs] "+r"(pairs), [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3),
+          [x0] "=&r"(x0), [x1] "=&r"(x1), [h0] "=&r"(h0), [h1] "=&r"(h1)
+        :
+        : "cc", "memory");
+  }
+  if ((n & 1) != 0) {
+    __asm__ volatile(
+        "ldr %[x0], [%[x]]\n\t"
+        "ldp %[t0], %[t1], [%[t]]\n\t"
+        "umulh %[h0], %[x0], %[x0]\n\t"
+        "mul %[x0], %[x0], %[x0]\n\t"
+        "cmp %[doubled], #1\n\t"
+        "adcs %[t0], %[t0], %[t0]\n\t"
+        "adc %[t1], %[t1], %[t1]\n\t"
+        "cmp %[added], #1\n\t"
+        "adcs %[t0], %[t0], %[x0]\n\t"
+        "adc %[t1], %[t1], %[h0]\n\t"
+        "stp %[t0], %[t1], [%[t]]"
+        : [t0] "=&r"(t0), [t1] "=&r"(t1), [x0] "=&r"(x0), [h0] "=&r"(h0)
+        : [doubled] "r"(doubled), [added] "r"(added), [t] "r"(t), [x] "r"(x)
+        : "cc", "memory");
+  }
 }
 
 // The rows below the Karatsuba split.
@@ -275,21 +335,19 @@ struct Rows64 {
       t[n + i + 1] = c.high;
     }
     if (i + 1 < n) t[n + i] = AddMulRow64(t + 2 * i + 1, x + i + 1, n - 1 - i, x[i]);
-    // t = 2 t + the squares: limbs 2i and 2i + 1 doubled with the bit shifted
-    // out below them, then x[i]^2 added with the carry from the pair before.
-    Limb64 shifted = 0, carry = 0;
-    for (int i = 0; i < n; ++i) {
-      const Limb64 t0 = t[2 * i], t1 = t[2 * i + 1];
-      const Wide64 square = Wide64{x[i]} * x[i];
-      const Wide64 low = Wide64{(t0 << 1) | shifted} + static_cast<Limb64>(square) + carry;
-      const Wide64 high =
-          Wide64{(t1 << 1) | (t0 >> 63)} + static_cast<Limb64>(square >> 64) + (low >> 64);
-      shifted = t1 >> 63;
-      t[2 * i] = static_cast<Limb64>(low);
-      t[2 * i + 1] = static_cast<Limb64>(high);
-      carry = static_cast<Limb64>(high >> 64);
-    }
+    AddDoubledToSquares(t, x, n);
   }
+};
+
+// Squares split once from this many limbs on (6144 bits). With the rows
+// above, a square of 64 limbs is cheaper whole than split (4096 bits: 197.3M
+// instructions per exponentiation against 200.9M split at 32), and one of
+// 128 limbs cheaper split once than whole (8192 bits: 1.480G against 1.516G)
+// or split twice (1.503G).
+constexpr int kMul64SquareSplitLimbs = 96;
+
+struct SquareRows64 : Rows64 {
+  static constexpr int kSplitLimbs = kMul64SquareSplitLimbs;
 };
 
 // The driver's arithmetic with room for Karatsuba's scratch at this split.
@@ -340,7 +398,7 @@ struct Mul64Kernels {
     // The driver's context is always this kernel set's own.
     Limb *scratch = static_cast<Mul64Arithmetic &>(a).split_scratch;
     if (x == y) {
-      quorlin_bignum::Square<Limb, Rows64>(a.t, x, a.n, scratch);
+      quorlin_bignum::Square<Limb, SquareRows64>(a.t, x, a.n, scratch);
     } else {
       quorlin_bignum::Multiply<Limb, Rows64>(a.t, x, y, a.n, scratch);
     }
