@@ -105,6 +105,57 @@ inline Limb64 AddMulRow64(Limb64 *r, const Limb64 *a, int n, Limb64 b) {
   return carry;
 }
 
+// The loop of AddMulRows2 over blocks of four limbs, shared with the
+// reduction's pairs of rows.
+#define QUORLIN_ROWS2_BLOCKS          \
+  "1:\n\t"                            \
+  "ldp %[x0], %[x1], [%[a]]\n\t"      \
+  "ldp %[x2], %[x3], [%[a], #16]\n\t" \
+  "add %[a], %[a], #32\n\t"           \
+  "mul %[l0], %[x0], %[b0]\n\t"       \
+  "umulh %[h0], %[x0], %[b0]\n\t"     \
+  "mul %[l1], %[x1], %[b0]\n\t"       \
+  "umulh %[h1], %[x1], %[b0]\n\t"     \
+  "mul %[l2], %[x2], %[b0]\n\t"       \
+  "umulh %[h2], %[x2], %[b0]\n\t"     \
+  "mul %[l3], %[x3], %[b0]\n\t"       \
+  "umulh %[h3], %[x3], %[b0]\n\t"     \
+  "adds %[l0], %[l0], %[c0]\n\t"      \
+  "adcs %[l1], %[l1], %[h0]\n\t"      \
+  "adcs %[l2], %[l2], %[h1]\n\t"      \
+  "adcs %[l3], %[l3], %[h2]\n\t"      \
+  "adc %[c0], %[h3], xzr\n\t"         \
+  "mul %[h0], %[below], %[b1]\n\t"    \
+  "umulh %[g0], %[below], %[b1]\n\t"  \
+  "mul %[h1], %[x0], %[b1]\n\t"       \
+  "umulh %[g1], %[x0], %[b1]\n\t"     \
+  "mul %[h2], %[x1], %[b1]\n\t"       \
+  "umulh %[g2], %[x1], %[b1]\n\t"     \
+  "mul %[h3], %[x2], %[b1]\n\t"       \
+  "umulh %[g3], %[x2], %[b1]\n\t"     \
+  "mov %[below], %[x3]\n\t"           \
+  "adds %[h0], %[h0], %[c1]\n\t"      \
+  "adcs %[h1], %[h1], %[g0]\n\t"      \
+  "adcs %[h2], %[h2], %[g1]\n\t"      \
+  "adcs %[h3], %[h3], %[g2]\n\t"      \
+  "adc %[c1], %[g3], xzr\n\t"         \
+  "ldp %[x0], %[x1], [%[r]]\n\t"      \
+  "ldp %[x2], %[x3], [%[r], #16]\n\t" \
+  "adds %[x0], %[x0], %[l0]\n\t"      \
+  "adcs %[x1], %[x1], %[l1]\n\t"      \
+  "adcs %[x2], %[x2], %[l2]\n\t"      \
+  "adcs %[x3], %[x3], %[l3]\n\t"      \
+  "cinc %[c0], %[c0], cs\n\t"         \
+  "adds %[x0], %[x0], %[h0]\n\t"      \
+  "adcs %[x1], %[x1], %[h1]\n\t"      \
+  "adcs %[x2], %[x2], %[h2]\n\t"      \
+  "adcs %[x3], %[x3], %[h3]\n\t"      \
+  "cinc %[c1], %[c1], cs\n\t"         \
+  "stp %[x2], %[x3], [%[r], #16]\n\t" \
+  "stp %[x0], %[x1], [%[r]], #32\n\t" \
+  "subs %[blocks], %[blocks], #1\n\t" \
+  "b.ne 1b\n\t"
+
 // Two rows at once: r[0..n) += a[0..n) (b0 + b1 B) + carry; returns the two
 // limbs above r, low first. Row 0 (b0) is AddMulRow64's pair of chains; row 1
 // (b1) is one limb up, so a block of four takes a's limb below the block (kept
@@ -123,56 +174,7 @@ inline Carries2 AddMulRows2(Limb64 *r, const Limb64 *a, int n, Limb64 b0, Limb64
   Limb64 x0, x1, x2, x3, l0, l1, l2, l3, h0, h1, h2, h3, g0, g1, g2, g3;
   if (blocks != 0) {
     __asm__ volatile(
-        "1:\n\t"
-        "ldp %[x0], %[x1], [%[a]]\n\t"
-        "ldp %[x2], %[x3], [%[a], #16]\n\t"
-        "add %[a], %[a], #32\n\t"
-        // Row 0: a[0..4) b0.
-        "mul %[l0], %[x0], %[b0]\n\t"
-        "umulh %[h0], %[x0], %[b0]\n\t"
-        "mul %[l1], %[x1], %[b0]\n\t"
-        "umulh %[h1], %[x1], %[b0]\n\t"
-        "mul %[l2], %[x2], %[b0]\n\t"
-        "umulh %[h2], %[x2], %[b0]\n\t"
-        "mul %[l3], %[x3], %[b0]\n\t"
-        "umulh %[h3], %[x3], %[b0]\n\t"
-        "adds %[l0], %[l0], %[c0]\n\t"
-        "adcs %[l1], %[l1], %[h0]\n\t"
-        "adcs %[l2], %[l2], %[h1]\n\t"
-        "adcs %[l3], %[l3], %[h2]\n\t"
-        "adc %[c0], %[h3], xzr\n\t"
-        // Row 1: (below, a[0..3)) b1.
-        "mul %[h0], %[below], %[b1]\n\t"
-        "umulh %[g0], %[below], %[b1]\n\t"
-        "mul %[h1], %[x0], %[b1]\n\t"
-        "umulh %[g1], %[x0], %[b1]\n\t"
-        "mul %[h2], %[x1], %[b1]\n\t"
-        "umulh %[g2], %[x1], %[b1]\n\t"
-        "mul %[h3], %[x2], %[b1]\n\t"
-        "umulh %[g3], %[x2], %[b1]\n\t"
-        "mov %[below], %[x3]\n\t"
-        "adds %[h0], %[h0], %[c1]\n\t"
-        "adcs %[h1], %[h1], %[g0]\n\t"
-        "adcs %[h2], %[h2], %[g1]\n\t"
-        "adcs %[h3], %[h3], %[g2]\n\t"
-        "adc %[c1], %[g3], xzr\n\t"
-        // r += row 0, then row 1.
-        "ldp %[x0], %[x1], [%[r]]\n\t"
-        "ldp %[x2], %[x3], [%[r], #16]\n\t"
-        "adds %[x0], %[x0], %[l0]\n\t"
-        "adcs %[x1], %[x1], %[l1]\n\t"
-        "adcs %[x2], %[x2], %[l2]\n\t"
-        "adcs %[x3], %[x3], %[l3]\n\t"
-        "cinc %[c0], %[c0], cs\n\t"
-        "adds %[x0], %[x0], %[h0]\n\t"
-        "adcs %[x1], %[x1], %[h1]\n\t"
-        "adcs %[x2], %[x2], %[h2]\n\t"
-        "adcs %[x3], %[x3], %[h3]\n\t"
-        "cinc %[c1], %[c1], cs\n\t"
-        "stp %[x2], %[x3], [%[r], #16]\n\t"
-        "stp %[x0], %[x1], [%[r]], #32\n\t"
-        "subs %[blocks], %[blocks], #1\n\t"
-        "b.ne 1b"
+        QUORLIN_ROWS2_BLOCKS
         : [c0] "+r"(c0), [c1] "+r"(c1), [below] "+r"(below), [r] "+r"(r), [a] "+r"(a),
           [blocks] "+r"(blocks), [x0] "=&r"(x0), [x1] "=&r"(x1), [x2] "=&r"(x2), [x3] "=&r"(x3),
           [l0] "=&r"(l0), [l1] "=&r"(l1), [l2] "=&r"(l2), [l3] "=&r"(l3), [h0] "=&r"(h0),
@@ -239,6 +241,52 @@ inline Carries2 AddMulRows2(Limb64 *r, const Limb64 *a, int n, Limb64 b0, Limb64
   // Row 1's last product, a[n - 1] b1, and both carries above r.
   const Wide64 top = Wide64{below} * b1 + c0 + c1;
   return {static_cast<Limb64>(top), static_cast<Limb64>(top >> 64)};
+}
+
+// One pair of the reduction's rows for n = 4 blocks: q0 and q1 as in
+// Mul64Kernels::Reduce, then t[0..n) += m (q0 + q1 B) by AddMulRows2's
+// loop, and its two limbs above t added to t[n..n+2) with the bit spilled
+// from the pairs before; returns the bit spilled from this pair.
+inline Limb64 ReducePair(Limb64 *t, const Limb64 *m, int64_t blocks, Limb64 m_inv, Limb64 spill) {
+  Limb64 *r = t;
+  const Limb64 *a = m;
+  Limb64 b0, b1, c0, c1, below;
+  Limb64 x0, x1, x2, x3, l0, l1, l2, l3, h0, h1, h2, h3, g0, g1, g2, g3;
+  __asm__ volatile(
+      "ldp %[x0], %[x1], [%[r]]\n\t"
+      "ldp %[x2], %[x3], [%[a]]\n\t"
+      "mul %[b0], %[x0], %[m_inv]\n\t"
+      "mul %[l0], %[b0], %[x3]\n\t"
+      "umulh %[h0], %[b0], %[x2]\n\t"
+      "cmp %[x0], #0\n\t"
+      "cinc %[x1], %[x1], ne\n\t"
+      "add %[x1], %[x1], %[l0]\n\t"
+      "add %[x1], %[x1], %[h0]\n\t"
+      "mul %[b1], %[x1], %[m_inv]\n\t"
+      "mov %[c0], #0\n\t"
+      "mov %[c1], #0\n\t"
+      "mov %[below], #0\n\t" QUORLIN_ROWS2_BLOCKS
+      // Row 1's last product and the carries, into t[n..n+2) with the spill.
+      "mul %[l0], %[below], %[b1]\n\t"
+      "umulh %[h0], %[below], %[b1]\n\t"
+      "adds %[l0], %[l0], %[c0]\n\t"
+      "adc %[h0], %[h0], xzr\n\t"
+      "adds %[l0], %[l0], %[c1]\n\t"
+      "adc %[h0], %[h0], xzr\n\t"
+      "ldp %[x0], %[x1], [%[r]]\n\t"
+      "cmp %[spill], #1\n\t"
+      "adcs %[x0], %[x0], %[l0]\n\t"
+      "adcs %[x1], %[x1], %[h0]\n\t"
+      "cset %[spill], cs\n\t"
+      "stp %[x0], %[x1], [%[r]]"
+      : [spill] "+r"(spill), [r] "+r"(r), [a] "+r"(a), [blocks] "+r"(blocks), [b0] "=&r"(b0),
+        [b1] "=&r"(b1), [c0] "=&r"(c0), [c1] "=&r"(c1), [below] "=&r"(below), [x0] "=&r"(x0),
+        [x1] "=&r"(x1), [x2] "=&r"(x2), [x3] "=&r"(x3), [l0] "=&r"(l0), [l1] "=&r"(l1),
+        [l2] "=&r"(l2), [l3] "=&r"(l3), [h0] "=&r"(h0), [h1] "=&r"(h1), [h2] "=&r"(h2),
+        [h3] "=&r"(h3), [g0] "=&r"(g0), [g1] "=&r"(g1), [g2] "=&r"(g2), [g3] "=&r"(g3)
+      : [m_inv] "r"(m_inv)
+      : "cc", "memory");
+  return spill;
 }
 
 // t[0..2n) = 2 t + the squares of x[0..n), for t below x^2 / 2 (the cross
@@ -371,6 +419,9 @@ struct Mul64Kernels {
     Clear(t + z_limbs, 2 * n - z_limbs);
     Limb spill = 0;
     int i = 0;
+    if (n % 4 == 0) {
+      for (; i < n; i += 2) spill = ReducePair(t + i, a.m, n / 4, a.m_inv, spill);
+    }
     // Two rows at once: q1 clears limb i + 1 once q0 m has been added, and
     // only that limb of q0 m's sum is needed for it. Limb i plus q0 m's low
     // limb is 0 mod B, carrying 1 into limb i + 1 unless limb i is 0.
