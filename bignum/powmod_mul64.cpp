@@ -15,12 +15,12 @@ namespace {
 using Limb64 = uint64_t;
 using Wide64 = unsigned __int128;
 
-// Products and squares split from this many limbs on (2048 bits). Counted
-// under emulation (instructions per exponentiation, 64-bit exponent), 32
-// against 48: 0.7% fewer at 4096 bits and 0.5% fewer at 8192, where products
-// split a second time, but 1.7% more at 2048, where a square of 32 limbs
-// split does not pay; 16 and 24 are no better anywhere.
-constexpr int kMul64SplitLimbs = 32;
+// Products split from this many limbs on (3072 bits), and their halves again
+// while they are this long. Counted under emulation (instructions per
+// exponentiation) with the assembly rows below, 48 against 32: 191.1M
+// against 192.0M at 4096 bits, 1.447G against 1.454G at 8192; rows alone
+// take 192.7M at 4096.
+constexpr int kMul64SplitLimbs = 48;
 
 // r[0..n) += a[0..n) b; returns the carry limb. Four limbs a turn, then
 // two and one: each block's low halves and the high halves below them are
@@ -105,56 +105,71 @@ inline Limb64 AddMulRow64(Limb64 *r, const Limb64 *a, int n, Limb64 b) {
   return carry;
 }
 
-// The loop of AddMulRows2 over blocks of four limbs, shared with the
-// reduction's pairs of rows.
-#define QUORLIN_ROWS2_BLOCKS          \
-  "1:\n\t"                            \
-  "ldp %[x0], %[x1], [%[a]]\n\t"      \
-  "ldp %[x2], %[x3], [%[a], #16]\n\t" \
-  "add %[a], %[a], #32\n\t"           \
-  "mul %[l0], %[x0], %[b0]\n\t"       \
-  "umulh %[h0], %[x0], %[b0]\n\t"     \
-  "mul %[l1], %[x1], %[b0]\n\t"       \
-  "umulh %[h1], %[x1], %[b0]\n\t"     \
-  "mul %[l2], %[x2], %[b0]\n\t"       \
-  "umulh %[h2], %[x2], %[b0]\n\t"     \
-  "mul %[l3], %[x3], %[b0]\n\t"       \
-  "umulh %[h3], %[x3], %[b0]\n\t"     \
-  "adds %[l0], %[l0], %[c0]\n\t"      \
-  "adcs %[l1], %[l1], %[h0]\n\t"      \
-  "adcs %[l2], %[l2], %[h1]\n\t"      \
-  "adcs %[l3], %[l3], %[h2]\n\t"      \
-  "adc %[c0], %[h3], xzr\n\t"         \
-  "mul %[h0], %[below], %[b1]\n\t"    \
-  "umulh %[g0], %[below], %[b1]\n\t"  \
-  "mul %[h1], %[x0], %[b1]\n\t"       \
-  "umulh %[g1], %[x0], %[b1]\n\t"     \
-  "mul %[h2], %[x1], %[b1]\n\t"       \
-  "umulh %[g2], %[x1], %[b1]\n\t"     \
-  "mul %[h3], %[x2], %[b1]\n\t"       \
-  "umulh %[g3], %[x2], %[b1]\n\t"     \
-  "mov %[below], %[x3]\n\t"           \
-  "adds %[h0], %[h0], %[c1]\n\t"      \
-  "adcs %[h1], %[h1], %[g0]\n\t"      \
-  "adcs %[h2], %[h2], %[g1]\n\t"      \
-  "adcs %[h3], %[h3], %[g2]\n\t"      \
-  "adc %[c1], %[g3], xzr\n\t"         \
-  "ldp %[x0], %[x1], [%[r]]\n\t"      \
-  "ldp %[x2], %[x3], [%[r], #16]\n\t" \
-  "adds %[x0], %[x0], %[l0]\n\t"      \
-  "adcs %[x1], %[x1], %[l1]\n\t"      \
-  "adcs %[x2], %[x2], %[l2]\n\t"      \
-  "adcs %[x3], %[x3], %[l3]\n\t"      \
-  "cinc %[c0], %[c0], cs\n\t"         \
-  "adds %[x0], %[x0], %[h0]\n\t"      \
-  "adcs %[x1], %[x1], %[h1]\n\t"      \
-  "adcs %[x2], %[x2], %[h2]\n\t"      \
-  "adcs %[x3], %[x3], %[h3]\n\t"      \
-  "cinc %[c1], %[c1], cs\n\t"         \
-  "stp %[x2], %[x3], [%[r], #16]\n\t" \
-  "stp %[x0], %[x1], [%[r]], #32\n\t" \
+// Four limbs of AddMulRows2: A0..A3 take a's next four limbs and BELOW
+// holds the one below them. Row 0's sums go to l, row 1's to h, r's limbs
+// are read into g; A3 is left holding the next block's limb below.
+// clang-format off
+#define QUORLIN_ROWS2_FOUR(A0, A1, A2, A3, BELOW) \
+  "ldp %[" #A2 "], %[" #A3 "], [%[a], #16]\n\t" \
+  "ldp %[" #A0 "], %[" #A1 "], [%[a]], #32\n\t" \
+  "mul %[l0], %[" #A0 "], %[b0]\n\t" \
+  "umulh %[h0], %[" #A0 "], %[b0]\n\t" \
+  "mul %[l1], %[" #A1 "], %[b0]\n\t" \
+  "umulh %[h1], %[" #A1 "], %[b0]\n\t" \
+  "mul %[l2], %[" #A2 "], %[b0]\n\t" \
+  "umulh %[h2], %[" #A2 "], %[b0]\n\t" \
+  "mul %[l3], %[" #A3 "], %[b0]\n\t" \
+  "umulh %[h3], %[" #A3 "], %[b0]\n\t" \
+  "adds %[l0], %[l0], %[c0]\n\t" \
+  "adcs %[l1], %[l1], %[h0]\n\t" \
+  "adcs %[l2], %[l2], %[h1]\n\t" \
+  "adcs %[l3], %[l3], %[h2]\n\t" \
+  "adc %[c0], %[h3], xzr\n\t" \
+  "mul %[h0], %[" #BELOW "], %[b1]\n\t" \
+  "umulh %[g0], %[" #BELOW "], %[b1]\n\t" \
+  "mul %[h1], %[" #A0 "], %[b1]\n\t" \
+  "umulh %[g1], %[" #A0 "], %[b1]\n\t" \
+  "mul %[h2], %[" #A1 "], %[b1]\n\t" \
+  "umulh %[g2], %[" #A1 "], %[b1]\n\t" \
+  "mul %[h3], %[" #A2 "], %[b1]\n\t" \
+  "umulh %[g3], %[" #A2 "], %[b1]\n\t" \
+  "adds %[h0], %[h0], %[c1]\n\t" \
+  "adcs %[h1], %[h1], %[g0]\n\t" \
+  "adcs %[h2], %[h2], %[g1]\n\t" \
+  "adcs %[h3], %[h3], %[g2]\n\t" \
+  "adc %[c1], %[g3], xzr\n\t" \
+  "ldp %[g0], %[g1], [%[r]]\n\t" \
+  "ldp %[g2], %[g3], [%[r], #16]\n\t" \
+  "adds %[g0], %[g0], %[l0]\n\t" \
+  "adcs %[g1], %[g1], %[l1]\n\t" \
+  "adcs %[g2], %[g2], %[l2]\n\t" \
+  "adcs %[g3], %[g3], %[l3]\n\t" \
+  "cinc %[c0], %[c0], cs\n\t" \
+  "adds %[g0], %[g0], %[h0]\n\t" \
+  "adcs %[g1], %[g1], %[h1]\n\t" \
+  "adcs %[g2], %[g2], %[h2]\n\t" \
+  "adcs %[g3], %[g3], %[h3]\n\t" \
+  "cinc %[c1], %[c1], cs\n\t" \
+  "stp %[g2], %[g3], [%[r], #16]\n\t" \
+  "stp %[g0], %[g1], [%[r]], #32\n\t"
+
+// AddMulRows2's blocks of four limbs, two a turn so that the limb below
+// passes between A3 and BELOW without a move; an odd block first. Shared
+// with the reduction's pairs of rows.
+#define QUORLIN_ROWS2_BLOCKS \
+  "tbz %[blocks], #0, 2f\n\t" \
+  QUORLIN_ROWS2_FOUR(x0, x1, x2, x3, below) \
+  "mov %[below], %[x3]\n" \
+  "2:\n\t" \
+  "lsr %[blocks], %[blocks], #1\n\t" \
+  "cbz %[blocks], 3f\n" \
+  "1:\n\t" \
+  QUORLIN_ROWS2_FOUR(x0, x1, x2, x3, below) \
+  QUORLIN_ROWS2_FOUR(x0, x1, x2, below, x3) \
   "subs %[blocks], %[blocks], #1\n\t" \
-  "b.ne 1b\n\t"
+  "b.ne 1b\n" \
+  "3:\n\t"
+// clang-format on
 
 // Two rows at once: r[0..n) += a[0..n) (b0 + b1 B) + carry; returns the two
 // limbs above r, low first. Row 0 (b0) is AddMulRow64's pair of chains; row 1
