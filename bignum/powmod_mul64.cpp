@@ -304,6 +304,153 @@ inline Limb64 ReducePair(Limb64 *t, const Limb64 *m, int64_t blocks, Limb64 m_in
   return spill;
 }
 
+// Four limbs of three rows, r[j..j+4) += a[j..j+4) b0 + a[j-1..j+3) b1 +
+// a[j-2..j+2) b2 with each row's carry limb: A0..A3 (registers, as strings)
+// take a's next four limbs, P1 and P2 hold the two below them, and A3 and A2
+// are left holding the next block's. Each row's products are summed in
+// x10..x13 (its high halves in x14..x17) and added at once to r's limbs, in
+// x6..x9: fixed registers, as an asm statement takes at most 30 operands.
+// clang-format off
+#define QUORLIN_ROWS3_FOUR(A0, A1, A2, A3, P1, P2) \
+  "ldp " A2 ", " A3 ", [%[a], #16]\n\t" \
+  "ldp " A0 ", " A1 ", [%[a]], #32\n\t" \
+  "ldp x6, x7, [%[r]]\n\t" \
+  "ldp x8, x9, [%[r], #16]\n\t" \
+  "mul x10, " A0 ", %[b0]\n\t" \
+  "umulh x14, " A0 ", %[b0]\n\t" \
+  "mul x11, " A1 ", %[b0]\n\t" \
+  "umulh x15, " A1 ", %[b0]\n\t" \
+  "mul x12, " A2 ", %[b0]\n\t" \
+  "umulh x16, " A2 ", %[b0]\n\t" \
+  "mul x13, " A3 ", %[b0]\n\t" \
+  "umulh x17, " A3 ", %[b0]\n\t" \
+  "adds x10, x10, %[c0]\n\t" \
+  "adcs x11, x11, x14\n\t" \
+  "adcs x12, x12, x15\n\t" \
+  "adcs x13, x13, x16\n\t" \
+  "adc %[c0], x17, xzr\n\t" \
+  "adds x6, x6, x10\n\t" \
+  "adcs x7, x7, x11\n\t" \
+  "adcs x8, x8, x12\n\t" \
+  "adcs x9, x9, x13\n\t" \
+  "cinc %[c0], %[c0], cs\n\t" \
+  "mul x10, " P1 ", %[b1]\n\t" \
+  "umulh x14, " P1 ", %[b1]\n\t" \
+  "mul x11, " A0 ", %[b1]\n\t" \
+  "umulh x15, " A0 ", %[b1]\n\t" \
+  "mul x12, " A1 ", %[b1]\n\t" \
+  "umulh x16, " A1 ", %[b1]\n\t" \
+  "mul x13, " A2 ", %[b1]\n\t" \
+  "umulh x17, " A2 ", %[b1]\n\t" \
+  "adds x10, x10, %[c1]\n\t" \
+  "adcs x11, x11, x14\n\t" \
+  "adcs x12, x12, x15\n\t" \
+  "adcs x13, x13, x16\n\t" \
+  "adc %[c1], x17, xzr\n\t" \
+  "adds x6, x6, x10\n\t" \
+  "adcs x7, x7, x11\n\t" \
+  "adcs x8, x8, x12\n\t" \
+  "adcs x9, x9, x13\n\t" \
+  "cinc %[c1], %[c1], cs\n\t" \
+  "mul x10, " P2 ", %[b2]\n\t" \
+  "umulh x14, " P2 ", %[b2]\n\t" \
+  "mul x11, " P1 ", %[b2]\n\t" \
+  "umulh x15, " P1 ", %[b2]\n\t" \
+  "mul x12, " A0 ", %[b2]\n\t" \
+  "umulh x16, " A0 ", %[b2]\n\t" \
+  "mul x13, " A1 ", %[b2]\n\t" \
+  "umulh x17, " A1 ", %[b2]\n\t" \
+  "adds x10, x10, %[c2]\n\t" \
+  "adcs x11, x11, x14\n\t" \
+  "adcs x12, x12, x15\n\t" \
+  "adcs x13, x13, x16\n\t" \
+  "adc %[c2], x17, xzr\n\t" \
+  "adds x6, x6, x10\n\t" \
+  "adcs x7, x7, x11\n\t" \
+  "adcs x8, x8, x12\n\t" \
+  "adcs x9, x9, x13\n\t" \
+  "cinc %[c2], %[c2], cs\n\t" \
+  "stp x8, x9, [%[r], #16]\n\t" \
+  "stp x6, x7, [%[r]], #32\n\t"
+// clang-format on
+
+// The reduction takes its rows three at a time from this many limbs on
+// (4096 bits), where the loop's 5.1 instructions per product against the
+// pairs' 5.4 outweigh the quotients and carries formed in C++ (4096 bits:
+// 178.6M instructions per exponentiation against 182.1M in pairs; 2048
+// bits: 25.01M against 24.89M, and 1024: 3.95M against 3.82M).
+constexpr int kMul64ThreeRowLimbs = 64;
+
+// Three of the reduction's rows for n = 4 blocks: t[0..n) += m (q0 + q1 B +
+// q2 B^2), two blocks a turn with the limbs below passed between registers
+// (an odd block first); returns the rows' carry limbs and m's top two limbs,
+// whose products with b1 and b2 (and the top's with b2) are left for the
+// caller.
+struct Rows3Ends {
+  Limb64 c0, c1, c2, top, below_top;
+};
+
+inline Rows3Ends AddMulRows3(Limb64 *t, const Limb64 *m, int64_t blocks, Limb64 b0, Limb64 b1,
+                             Limb64 b2) {
+  Limb64 *r = t;
+  const Limb64 *a = m;
+  Limb64 c0 = 0, c1 = 0, c2 = 0, p1 = 0, p2 = 0;
+  // clang-format off
+  __asm__ volatile(
+      "tbz %[blocks], #0, 2f\n\t"
+      QUORLIN_ROWS3_FOUR("x2", "x3", "x4", "x5", "%[p1]", "%[p2]")
+      "mov %[p1], x5\n\t"
+      "mov %[p2], x4\n"
+      "2:\n\t"
+      "lsr %[blocks], %[blocks], #1\n\t"
+      "cbz %[blocks], 3f\n"
+      "1:\n\t"
+      QUORLIN_ROWS3_FOUR("x2", "x3", "x4", "x5", "%[p1]", "%[p2]")
+      QUORLIN_ROWS3_FOUR("x2", "x3", "%[p2]", "%[p1]", "x5", "x4")
+      "subs %[blocks], %[blocks], #1\n\t"
+      "b.ne 1b\n"
+      "3:"
+      : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), [p1] "+r"(p1), [p2] "+r"(p2),
+        [r] "+r"(r), [a] "+r"(a), [blocks] "+r"(blocks)
+      : [b0] "r"(b0), [b1] "r"(b1), [b2] "r"(b2)
+      : "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "x10", "x11", "x12", "x13", "x14", "x15",
+        "x16", "x17", "cc", "memory");
+  // clang-format on
+  return {c0, c1, c2, p1, p2};
+}
+
+// Three of the reduction's rows on t[0..n), n = 4 blocks, and their top
+// limbs into t[n..n+3) with the bit spilled from the rows before; returns
+// the bit spilled from these. Each quotient clears its limb once the rows
+// before it have been added, and only the limbs up to it of their sums are
+// needed for it.
+inline Limb64 ReduceTriple(Limb64 *t, const Limb64 *m, int n, Limb64 m_inv, Limb64 spill) {
+  const Limb64 q0 = t[0] * m_inv;
+  const Wide64 p00 = Wide64{q0} * m[0], p01 = Wide64{q0} * m[1];
+  // Limb 0 plus q0 m0's low limb is 0 mod B, carrying 1 unless limb 0 is 0.
+  const Wide64 s1 = Wide64{t[1]} + static_cast<Limb64>(p00 >> 64) + static_cast<Limb64>(p01) +
+                    (t[0] != 0 ? 1 : 0);
+  const Limb64 q1 = static_cast<Limb64>(s1) * m_inv;
+  const Wide64 p10 = Wide64{q1} * m[0];
+  const Wide64 s1_cleared = s1 + static_cast<Limb64>(p10);
+  const Limb64 s2 = t[2] + static_cast<Limb64>(p01 >> 64) + q0 * m[2] +
+                    static_cast<Limb64>(p10 >> 64) + q1 * m[1] +
+                    static_cast<Limb64>(s1_cleared >> 64);
+  const Limb64 q2 = s2 * m_inv;
+  const Rows3Ends e = AddMulRows3(t, m, n / 4, q0, q1, q2);
+  // Above t[0..n): m[n-1] q1 and m[n-2] q2 from limb n, m[n-1] q2 from n + 1.
+  const Wide64 p11 = Wide64{e.top} * q1, p22 = Wide64{e.below_top} * q2, p12 = Wide64{e.top} * q2;
+  Wide64 s = Wide64{t[n]} + e.c0 + e.c1 + e.c2 + static_cast<Limb64>(p11) +
+             static_cast<Limb64>(p22) + spill;
+  t[n] = static_cast<Limb64>(s);
+  s = Wide64{t[n + 1]} + static_cast<Limb64>(p11 >> 64) + static_cast<Limb64>(p22 >> 64) +
+      static_cast<Limb64>(p12) + static_cast<Limb64>(s >> 64);
+  t[n + 1] = static_cast<Limb64>(s);
+  s = Wide64{t[n + 2]} + static_cast<Limb64>(p12 >> 64) + static_cast<Limb64>(s >> 64);
+  t[n + 2] = static_cast<Limb64>(s);
+  return static_cast<Limb64>(s >> 64);
+}
+
 // t[0..2n) = 2 t + the squares of x[0..n), for t below x^2 / 2 (the cross
 // products): one carry chain doubles t, adding each limb to itself, and a
 // second adds the squares; each chain's carry is kept between the steps of
@@ -435,6 +582,10 @@ struct Mul64Kernels {
     Limb spill = 0;
     int i = 0;
     if (n % 4 == 0) {
+      // From kMul64ThreeRowLimbs limbs on, threes, then the two or four rows
+      // left in pairs (no row alone); below, pairs only.
+      const int threes = n < kMul64ThreeRowLimbs ? 0 : n % 3 == 1 ? n / 3 - 1 : n / 3;
+      for (; i < 3 * threes; i += 3) spill = ReduceTriple(t + i, a.m, n, a.m_inv, spill);
       for (; i < n; i += 2) spill = ReducePair(t + i, a.m, n / 4, a.m_inv, spill);
     }
     // Two rows at once: q1 clears limb i + 1 once q0 m has been added, and
