@@ -171,6 +171,54 @@ inline Limb64 AddMulRow64(Limb64 *r, const Limb64 *a, int n, Limb64 b) {
   "3:\n\t"
 // clang-format on
 
+// AddMulRows2's last two limbs and last limb, on the same operands as
+// QUORLIN_ROWS2_FOUR (x and g taken as they come, and the pointers advanced
+// by the first only).
+// clang-format off
+#define QUORLIN_ROWS2_TWO \
+  "ldp %[x0], %[x1], [%[a]], #16\n\t" \
+  "mul %[l0], %[x0], %[b0]\n\t" \
+  "umulh %[h0], %[x0], %[b0]\n\t" \
+  "mul %[l1], %[x1], %[b0]\n\t" \
+  "umulh %[h1], %[x1], %[b0]\n\t" \
+  "adds %[l0], %[l0], %[c0]\n\t" \
+  "adcs %[l1], %[l1], %[h0]\n\t" \
+  "adc %[c0], %[h1], xzr\n\t" \
+  "mul %[h0], %[below], %[b1]\n\t" \
+  "umulh %[g0], %[below], %[b1]\n\t" \
+  "mul %[h1], %[x0], %[b1]\n\t" \
+  "umulh %[g1], %[x0], %[b1]\n\t" \
+  "mov %[below], %[x1]\n\t" \
+  "adds %[h0], %[h0], %[c1]\n\t" \
+  "adcs %[h1], %[h1], %[g0]\n\t" \
+  "adc %[c1], %[g1], xzr\n\t" \
+  "ldp %[x0], %[x1], [%[r]]\n\t" \
+  "adds %[x0], %[x0], %[l0]\n\t" \
+  "adcs %[x1], %[x1], %[l1]\n\t" \
+  "cinc %[c0], %[c0], cs\n\t" \
+  "adds %[x0], %[x0], %[h0]\n\t" \
+  "adcs %[x1], %[x1], %[h1]\n\t" \
+  "cinc %[c1], %[c1], cs\n\t" \
+  "stp %[x0], %[x1], [%[r]], #16\n\t"
+#define QUORLIN_ROWS2_ONE \
+  "ldr %[x0], [%[a]]\n\t" \
+  "mul %[l0], %[x0], %[b0]\n\t" \
+  "umulh %[h0], %[x0], %[b0]\n\t" \
+  "adds %[l0], %[l0], %[c0]\n\t" \
+  "cinc %[c0], %[h0], cs\n\t" \
+  "mul %[h0], %[below], %[b1]\n\t" \
+  "umulh %[g0], %[below], %[b1]\n\t" \
+  "mov %[below], %[x0]\n\t" \
+  "adds %[h0], %[h0], %[c1]\n\t" \
+  "cinc %[c1], %[g0], cs\n\t" \
+  "ldr %[x0], [%[r]]\n\t" \
+  "adds %[x0], %[x0], %[l0]\n\t" \
+  "cinc %[c0], %[c0], cs\n\t" \
+  "adds %[x0], %[x0], %[h0]\n\t" \
+  "cinc %[c1], %[c1], cs\n\t" \
+  "str %[x0], [%[r]]\n\t"
+// clang-format on
+
 // Two rows at once: r[0..n) += a[0..n) (b0 + b1 B) + carry; returns the two
 // limbs above r, low first. Row 0 (b0) is AddMulRow64's pair of chains; row 1
 // (b1) is one limb up, so a block of four takes a's limb below the block (kept
@@ -199,59 +247,19 @@ inline Carries2 AddMulRows2(Limb64 *r, const Limb64 *a, int n, Limb64 b0, Limb64
         : "cc", "memory");
   }
   if ((n & 2) != 0) {
-    __asm__ volatile(
-        "ldp %[x0], %[x1], [%[a]], #16\n\t"
-        "mul %[l0], %[x0], %[b0]\n\t"
-        "umulh %[h0], %[x0], %[b0]\n\t"
-        "mul %[l1], %[x1], %[b0]\n\t"
-        "umulh %[h1], %[x1], %[b0]\n\t"
-        "adds %[l0], %[l0], %[c0]\n\t"
-        "adcs %[l1], %[l1], %[h0]\n\t"
-        "adc %[c0], %[h1], xzr\n\t"
-        "mul %[h0], %[below], %[b1]\n\t"
-        "umulh %[g0], %[below], %[b1]\n\t"
-        "mul %[h1], %[x0], %[b1]\n\t"
-        "umulh %[g1], %[x0], %[b1]\n\t"
-        "mov %[below], %[x1]\n\t"
-        "adds %[h0], %[h0], %[c1]\n\t"
-        "adcs %[h1], %[h1], %[g0]\n\t"
-        "adc %[c1], %[g1], xzr\n\t"
-        "ldp %[x0], %[x1], [%[r]]\n\t"
-        "adds %[x0], %[x0], %[l0]\n\t"
-        "adcs %[x1], %[x1], %[l1]\n\t"
-        "cinc %[c0], %[c0], cs\n\t"
-        "adds %[x0], %[x0], %[h0]\n\t"
-        "adcs %[x1], %[x1], %[h1]\n\t"
-        "cinc %[c1], %[c1], cs\n\t"
-        "stp %[x0], %[x1], [%[r]], #16"
-        : [c0] "+r"(c0), [c1] "+r"(c1), [below] "+r"(below), [r] "+r"(r), [a] "+r"(a),
-          [x0] "=&r"(x0), [x1] "=&r"(x1), [l0] "=&r"(l0), [l1] "=&r"(l1), [h0] "=&r"(h0),
-          [h1] "=&r"(h1), [g0] "=&r"(g0), [g1] "=&r"(g1)
-        : [b0] "r"(b0), [b1] "r"(b1)
-        : "cc", "memory");
+    __asm__ volatile(QUORLIN_ROWS2_TWO
+                     : [c0] "+r"(c0), [c1] "+r"(c1), [below] "+r"(below), [r] "+r"(r), [a] "+r"(a),
+                       [x0] "=&r"(x0), [x1] "=&r"(x1), [l0] "=&r"(l0), [l1] "=&r"(l1),
+                       [h0] "=&r"(h0), [h1] "=&r"(h1), [g0] "=&r"(g0), [g1] "=&r"(g1)
+                     : [b0] "r"(b0), [b1] "r"(b1)
+                     : "cc", "memory");
   }
   if ((n & 1) != 0) {
-    __asm__ volatile(
-        "ldr %[x0], [%[a]]\n\t"
-        "mul %[l0], %[x0], %[b0]\n\t"
-        "umulh %[h0], %[x0], %[b0]\n\t"
-        "adds %[l0], %[l0], %[c0]\n\t"
-        "cinc %[c0], %[h0], cs\n\t"
-        "mul %[h0], %[below], %[b1]\n\t"
-        "umulh %[g0], %[below], %[b1]\n\t"
-        "mov %[below], %[x0]\n\t"
-        "adds %[h0], %[h0], %[c1]\n\t"
-        "cinc %[c1], %[g0], cs\n\t"
-        "ldr %[x0], [%[r]]\n\t"
-        "adds %[x0], %[x0], %[l0]\n\t"
-        "cinc %[c0], %[c0], cs\n\t"
-        "adds %[x0], %[x0], %[h0]\n\t"
-        "cinc %[c1], %[c1], cs\n\t"
-        "str %[x0], [%[r]]"
-        : [c0] "+r"(c0), [c1] "+r"(c1), [below] "+r"(below), [x0] "=&r"(x0), [l0] "=&r"(l0),
-          [h0] "=&r"(h0), [g0] "=&r"(g0)
-        : [r] "r"(r), [a] "r"(a), [b0] "r"(b0), [b1] "r"(b1)
-        : "cc", "memory");
+    __asm__ volatile(QUORLIN_ROWS2_ONE
+                     : [c0] "+r"(c0), [c1] "+r"(c1), [below] "+r"(below), [x0] "=&r"(x0),
+                       [l0] "=&r"(l0), [h0] "=&r"(h0), [g0] "=&r"(g0)
+                     : [r] "r"(r), [a] "r"(a), [b0] "r"(b0), [b1] "r"(b1)
+                     : "cc", "memory");
   }
   // Row 1's last product, a[n - 1] b1, and both carries above r.
   const Wide64 top = Wide64{below} * b1 + c0 + c1;
@@ -511,6 +519,57 @@ inline void AddDoubledToSquares(Limb64 *t, const Limb64 *x, int n) {
   }
 }
 
+// Rows i and i + 1 of a square's cross products, for x = &x[i] and t =
+// &t[2i + 1]: x[i + 1] x[i] into t[0] alone, then both rows over
+// x[i + 2..i + 2 + count) from t[1] on, their two limbs above stored at
+// t[count + 1..count + 3) (limbs n + i and n + i + 1, not yet written).
+inline void SquareRowPair(Limb64 *t, const Limb64 *x, int64_t count) {
+  Limb64 *r = t;
+  const Limb64 *a = x;
+  int64_t blocks = count;
+  Limb64 b0, b1, c0, c1, below, left;
+  Limb64 x0, x1, x2, x3, l0, l1, l2, l3, h0, h1, h2, h3, g0, g1, g2, g3;
+  // clang-format off
+  __asm__ volatile(
+      "ldp %[b0], %[b1], [%[a]], #16\n\t"
+      "ldr %[x0], [%[r]]\n\t"
+      "mul %[l0], %[b1], %[b0]\n\t"
+      "umulh %[c0], %[b1], %[b0]\n\t"
+      "adds %[x0], %[x0], %[l0]\n\t"
+      "cinc %[c0], %[c0], cs\n\t"
+      "str %[x0], [%[r]], #8\n\t"
+      "mov %[c1], #0\n\t"
+      "mov %[below], #0\n\t"
+      "and %[left], %[blocks], #3\n\t"
+      "lsr %[blocks], %[blocks], #2\n\t"
+      "cbz %[blocks], 4f\n\t"
+      QUORLIN_ROWS2_BLOCKS
+      "4:\n\t"
+      "tbz %[left], #1, 5f\n\t"
+      QUORLIN_ROWS2_TWO
+      "5:\n\t"
+      "tbz %[left], #0, 6f\n\t"
+      QUORLIN_ROWS2_ONE
+      "add %[r], %[r], #8\n"
+      "6:\n\t"
+      "mul %[l0], %[below], %[b1]\n\t"
+      "umulh %[h0], %[below], %[b1]\n\t"
+      "adds %[l0], %[l0], %[c0]\n\t"
+      "adc %[h0], %[h0], xzr\n\t"
+      "adds %[l0], %[l0], %[c1]\n\t"
+      "adc %[h0], %[h0], xzr\n\t"
+      "stp %[l0], %[h0], [%[r]]"
+      : [r] "+r"(r), [a] "+r"(a), [blocks] "+r"(blocks), [b0] "=&r"(b0), [b1] "=&r"(b1),
+        [c0] "=&r"(c0), [c1] "=&r"(c1), [below] "=&r"(below), [left] "=&r"(left),
+        [x0] "=&r"(x0), [x1] "=&r"(x1), [x2] "=&r"(x2), [x3] "=&r"(x3), [l0] "=&r"(l0),
+        [l1] "=&r"(l1), [l2] "=&r"(l2), [l3] "=&r"(l3), [h0] "=&r"(h0), [h1] "=&r"(h1),
+        [h2] "=&r"(h2), [h3] "=&r"(h3), [g0] "=&r"(g0), [g1] "=&r"(g1), [g2] "=&r"(g2),
+        [g3] "=&r"(g3)
+      :
+      : "cc", "memory");
+  // clang-format on
+}
+
 // The rows below the Karatsuba split.
 struct Rows64 {
   static constexpr int kSplitLimbs = kMul64SplitLimbs;
@@ -536,14 +595,7 @@ struct Rows64 {
     // Rows i and i + 1 together: row i's first product alone, then both
     // rows over x[i + 2..n).
     int i = 0;
-    for (; i + 2 < n; i += 2) {
-      const Wide64 first = Wide64{x[i + 1]} * x[i] + t[2 * i + 1];
-      t[2 * i + 1] = static_cast<Limb64>(first);
-      const Carries2 c = AddMulRows2(t + 2 * i + 2, x + i + 2, n - 2 - i, x[i], x[i + 1],
-                                     static_cast<Limb64>(first >> 64));
-      t[n + i] = c.low;
-      t[n + i + 1] = c.high;
-    }
+    for (; i + 2 < n; i += 2) SquareRowPair(t + 2 * i + 1, x + i, n - 2 - i);
     if (i + 1 < n) t[n + i] = AddMulRow64(t + 2 * i + 1, x + i + 1, n - 1 - i, x[i]);
     AddDoubledToSquares(t, x, n);
   }
