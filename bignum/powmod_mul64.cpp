@@ -1,10 +1,13 @@
 // The exponentiation on AArch64 in 64-bit limbs: the driver is the scalar
-// candidate's, the kernels are rows in plain C++ whose 128-bit products the
-// compiler turns into MUL and UMULH, and whose carries it keeps in ADDS and
-// ADC. Montgomery products and squares are formed row by row, split by
-// Karatsuba's step from kMul64SplitLimbs limbs on, and reduced row by row;
-// an even modulus is split into its odd part and its power of two by the
-// driver, as on x86-64.
+// candidate's, the kernels are rows in GCC's inline assembly, two or three
+// rows a turn over blocks of four limbs loaded and stored in pairs (LDP,
+// STP), with each row's products summed in one ADCS chain and added to the
+// limbs in another. Montgomery products are formed two rows a turn, split by
+// Karatsuba's step from kMul64SplitLimbs limbs on; squares' cross products
+// two rows a turn, then doubled with the squares of the limbs added, split
+// once from kMul64SquareSplitLimbs limbs on; both reduced two rows a turn,
+// or three from kMul64ThreeRowLimbs limbs on. An even modulus is split into
+// its odd part and its power of two by the driver, as on x86-64.
 #if defined(__aarch64__)
 #define QUORLIN_BIGNUM_ISA mul64
 #include "bignum/powmod_driver.h"
