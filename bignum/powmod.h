@@ -51,7 +51,7 @@ void QUORLIN_STDCALL PowModIfma(uint32_t bit_count, const uint32_t *modulus,
 #if defined(__aarch64__)
 /* PowModScalar's results on AArch64 in 64-bit limbs by MUL and UMULH, the
  * rows in inline assembly: Montgomery products two rows at a time,
- * Karatsuba's step from 48 limbs on, squares split once from 96 limbs on,
+ * Karatsuba's steps from 32 limbs on for products and from 64 for squares,
  * then reduced two rows at a time (three from 64 limbs on); an even modulus
  * split into its odd part and its power of two, the two results
  * recombined. */

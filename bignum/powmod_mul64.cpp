@@ -5,7 +5,7 @@
 // limbs in another. Montgomery products are formed two rows a turn, split by
 // Karatsuba's step from kMul64SplitLimbs limbs on; squares' cross products
 // two rows a turn, then doubled with the squares of the limbs added, split
-// once from kMul64SquareSplitLimbs limbs on; both reduced two rows a turn,
+// from kMul64SquareSplitLimbs limbs on; both reduced two rows a turn,
 // or three from kMul64ThreeRowLimbs limbs on. An even modulus is split into
 // its odd part and its power of two by the driver, as on x86-64.
 #if defined(__aarch64__)
@@ -82,12 +82,11 @@ namespace {
 using Limb64 = uint64_t;
 using Wide64 = unsigned __int128;
 
-// Products split from this many limbs on (3072 bits), and their halves again
+// Products split from this many limbs on (2048 bits), and their halves again
 // while they are this long. Counted under emulation (instructions per
-// exponentiation) with the assembly rows below, 48 against 32: 191.1M
-// against 192.0M at 4096 bits, 1.447G against 1.454G at 8192; rows alone
-// take 192.7M at 4096.
-constexpr int kMul64SplitLimbs = 48;
+// exponentiation) with the assembly rows and additions below, 32 against
+// 48: 24.16M against 24.25M at 2048 bits, 174.3M against 174.9M at 4096.
+constexpr int kMul64SplitLimbs = 32;
 
 // r[0..n) += a[0..n) b; returns the carry limb. Four limbs a turn, then
 // two and one: each block's low halves and the high halves below them are
@@ -668,20 +667,43 @@ struct Rows64 {
   }
 };
 
-// Squares split once from this many limbs on (6144 bits). With the rows
-// above, a square of 64 limbs is cheaper whole than split (4096 bits: 197.3M
-// instructions per exponentiation against 200.9M split at 32), and one of
-// 128 limbs cheaper split once than whole (8192 bits: 1.480G against 1.516G)
-// or split twice (1.503G).
-constexpr int kMul64SquareSplitLimbs = 96;
+// Squares split from this many limbs on (4096 bits), and their halves again
+// while they are this long: 64 limbs in three squares of 32 rows, 128 in
+// nine. Counted under emulation (instructions per exponentiation), 64
+// against squares split once from 96 (128 limbs into 64 in rows): 170.8M
+// against 174.3M at 4096 bits, 1.257G against 1.278G at 8192; splitting 32
+// limbs too costs 2.5% more at 2048 bits and 4096.
+constexpr int kMul64SquareSplitLimbs = 64;
 
-struct SquareRows64 : Rows64 {
-  static constexpr int kSplitLimbs = kMul64SquareSplitLimbs;
-};
+// Scratch for SquareSplit: 3h limbs for each split into halves of h limbs.
+constexpr int SquareScratchLimbs(int n, int split) {
+  return n < split ? 0 : 3 * ((n + 1) / 2) + SquareScratchLimbs((n + 1) / 2, split);
+}
+
+// t[0..2n) = x^2 by Karatsuba's steps down to the rows: limbs.h's Square,
+// which splits once, splitting the halves again. scratch holds
+// SquareScratchLimbs(n, kMul64SquareSplitLimbs) limbs.
+void SquareSplit(Limb64 *t, const Limb64 *x, int n, Limb64 *scratch) {
+  if (n < kMul64SquareSplitLimbs) {
+    Rows64::Square(t, x, n);
+    return;
+  }
+  const int h = (n + 1) / 2, k = n - h;
+  Limb64 *d = scratch, *s = scratch + h, *deeper = scratch + 3 * h;
+  HalvesDifference(d, x, h, k);
+  SquareSplit(t, x, h, deeper);
+  SquareSplit(t + 2 * h, x + h, k, deeper);
+  SquareSplit(s, d, h, deeper);
+  AddMiddle(t, s, h, k, true);
+}
 
 // The driver's arithmetic with room for Karatsuba's scratch at this split.
 struct Mul64Arithmetic : Arithmetic<Limb64> {
-  Limb64 split_scratch[SplitScratchLimbs(Sizes<Limb64>::kLimbs, kMul64SplitLimbs)];
+  static constexpr int kProductScratch =
+      MultiplyScratchLimbs(Sizes<Limb64>::kLimbs, kMul64SplitLimbs);
+  static constexpr int kSquareScratch =
+      SquareScratchLimbs(Sizes<Limb64>::kLimbs, kMul64SquareSplitLimbs);
+  Limb64 split_scratch[kProductScratch > kSquareScratch ? kProductScratch : kSquareScratch];
 };
 
 struct Mul64Kernels {
@@ -734,7 +756,7 @@ struct Mul64Kernels {
     // The driver's context is always this kernel set's own.
     Limb *scratch = static_cast<Mul64Arithmetic &>(a).split_scratch;
     if (x == y) {
-      quorlin_bignum::Square<Limb, SquareRows64>(a.t, x, a.n, scratch);
+      SquareSplit(a.t, x, a.n, scratch);
     } else {
       quorlin_bignum::Multiply<Limb, Rows64>(a.t, x, y, a.n, scratch);
     }

@@ -150,9 +150,11 @@ TEST_P(PowModFast, MatchesTheReference) {
 }
 
 // Against the scalar routine where the 64-bit-limb and Karatsuba splits lie
-// (31 to 33, 47 to 49, 63 to 65, 95 to 97 and 128 limbs of 64 bits) and on
-// even moduli of every shape the split into an odd part o and a power of two
-// 2^s meets: s across limb boundaries, an odd part of one limb (3), 2^s alone.
+// (31 to 33, 47 to 49, 63 to 65 and 128 limbs of 64 bits), at 68 and 72
+// limbs, whose reductions taken three rows at a time end in one pair of rows
+// and in none (64 and 128 end in two), and on even moduli of every shape the
+// split into an odd part o and a power of two 2^s meets: s across limb
+// boundaries, an odd part of one limb (3), 2^s alone.
 TEST_P(PowModFast, MatchesTheScalarAcrossLimbSplitsAndEvenShapes) {
   uint32_t seed = 5000;
   const auto check = [&](const Number &modulus, const char *what) {
@@ -162,7 +164,7 @@ TEST_P(PowModFast, MatchesTheScalarAcrossLimbSplitsAndEvenShapes) {
         << what << " " << Hex(modulus).size() * 4 << " bits";
   };
   for (uint32_t bits : {1984u, 1985u, 2048u, 2049u, 2112u, 3008u, 3072u, 3073u, 3136u, 4032u, 4096u,
-                        4097u, 4160u, 6080u, 6144u, 6145u, 6208u, 8191u}) {
+                        4097u, 4160u, 4352u, 4608u, 8191u}) {
     check(RandomNumber(bits, seed++), "odd modulus of");
   }
   const auto shifted = [](const Number &odd, uint32_t s) {  // odd 2^s
