@@ -710,7 +710,7 @@ struct Mul64Kernels {
   using Limb = Limb64;
   using Context = Mul64Arithmetic;
   static constexpr bool kSplitEvenModulus = true;
-  static constexpr bool kOwnPowers = false;
+  static constexpr bool kOwnPowers = true;
 
   // out = z / B^n mod m for z < m B^n of z_limbs limbs: row i adds the
   // multiple q m B^i that clears limb i, and its carry goes into limb i + n
@@ -750,6 +750,21 @@ struct Mul64Kernels {
       spill = static_cast<Limb>(s >> 64);
     }
     LeaveBelowModulus(a, out, t + n, spill);
+  }
+
+  // Exponentiate over the whole table. For an even modulus the driver keeps
+  // the power of two's result in the table's last kept limbs; it waits in
+  // the divisor's room, a.d, which nothing here uses once the base has been
+  // entered, so that the odd part gets the window a whole table allows.
+  static void Power(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *exponent,
+                    int64_t top, int table_limbs) {
+    constexpr int kWhole = Sizes<Limb>::kTableLimbs;
+    static_assert(sizeof(a.d) / sizeof(a.d[0]) >= Sizes<Limb>::kLimbs,
+                  "the divisor's room holds the power of two's result");
+    const int kept = kWhole - table_limbs;
+    Copy(a.d, table + table_limbs, kept);
+    Exponentiate<Mul64Kernels>(a, acc, table, exponent, top, kWhole);
+    Copy(table + table_limbs, a.d, kept);
   }
 
   static void Multiply(Arithmetic<Limb> &a, Limb *out, const Limb *x, const Limb *y) {
