@@ -450,9 +450,10 @@ inline Limb64 ReducePair(Limb64 *t, const Limb64 *m, int64_t blocks, Limb64 m_in
 
 // The reduction takes its rows three at a time from this many limbs on
 // (4096 bits), where the loop's 5.1 instructions per product against the
-// pairs' 5.4 outweigh the quotients and carries formed in C++ (4096 bits:
-// 178.6M instructions per exponentiation against 182.1M in pairs; 2048
-// bits: 25.01M against 24.89M, and 1024: 3.95M against 3.82M).
+// pairs' 5.4 outweigh the quotients and carries formed in C++. Counted when
+// the threes came in (instructions per exponentiation): 178.6M against
+// 180.9M in pairs at 4096 bits, but 25.01M against 24.89M at 2048 and 3.95M
+// against 3.82M at 1024.
 constexpr int kMul64ThreeRowLimbs = 64;
 
 // Three of the reduction's rows for n = 4 blocks: t[0..n) += m (q0 + q1 B +
@@ -652,9 +653,9 @@ struct Rows64 {
     if (i < n) t[n + i] = AddMulRow64(t + i, x, n, y[i]);
   }
 
-  // t[0..2n) = x^2: the products of different limbs once, row by row (row i
-  // ends where row i + 1 puts its carry), then doubled, with the squares of
-  // the limbs added.
+  // t[0..2n) = x^2: the products of different limbs once, two rows at a
+  // time (row i ends where row i + 1 puts its carry), then doubled, with the
+  // squares of the limbs added.
   static void Square(Limb64 *t, const Limb64 *x, int n) {
     Clear(t, n + 1);
     t[2 * n - 1] = 0;
@@ -697,7 +698,7 @@ void SquareSplit(Limb64 *t, const Limb64 *x, int n, Limb64 *scratch) {
   AddMiddle(t, s, h, k, true);
 }
 
-// The driver's arithmetic with room for Karatsuba's scratch at this split.
+// The driver's arithmetic with room for Karatsuba's scratch at these splits.
 struct Mul64Arithmetic : Arithmetic<Limb64> {
   static constexpr int kProductScratch =
       MultiplyScratchLimbs(Sizes<Limb64>::kLimbs, kMul64SplitLimbs);
