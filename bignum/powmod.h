@@ -49,10 +49,12 @@ void QUORLIN_STDCALL PowModIfma(uint32_t bit_count, const uint32_t *modulus,
 #endif
 
 #if defined(__aarch64__)
-/* PowModScalar's results on AArch64 in 64-bit limbs by MUL and UMULH:
- * Montgomery products and squares row by row, Karatsuba's step from 32 limbs
- * on, then reduced row by row; an even modulus split into its odd part and
- * its power of two, the two results recombined. */
+/* PowModScalar's results on AArch64 in 64-bit limbs by MUL and UMULH, the
+ * rows in inline assembly: Montgomery products two rows at a time,
+ * Karatsuba's steps from 32 limbs on for products and from 64 for squares,
+ * then reduced two rows at a time (three from 64 limbs on); an even modulus
+ * split into its odd part and its power of two, the two results
+ * recombined. */
 void QUORLIN_STDCALL PowModMul64(uint32_t bit_count, const uint32_t *modulus,
                                  const uint32_t *exponent, const uint32_t *base, uint32_t *result);
 #endif

@@ -101,6 +101,14 @@ std::vector<EdgeCase> EdgeCases() {
       {"bit 32 is bit 0 of word 1", kM8191, Small(2), {5, 1}, 33, PowerOfTwo(69)},
       {"count 32 leaves out bit 32", kM8191, Small(2), {5, 1}, 32, PowerOfTwo(5)},
       {"count far past the top bit", kM8191, Small(2), long_exponent, 100, PowerOfTwo(69)},
+      // Limbs of zero throughout the reduction, on 65 limbs: 2^32 + 5 is
+      // 1273 modulo 4159.
+      {"powers of two modulo 2^4159 - 1",
+       PowerOfTwo(4159, -1),
+       Small(2),
+       {5, 1},
+       33,
+       PowerOfTwo(1273)},
       {"bits from the count up ignored", kM8191, Small(2), {0xFFFFFF05}, 3, PowerOfTwo(5)},
   };
 }
@@ -142,9 +150,11 @@ TEST_P(PowModFast, MatchesTheReference) {
 }
 
 // Against the scalar routine where the 64-bit-limb and Karatsuba splits lie
-// (31 to 33, 63 to 65 and 128 limbs of 64 bits) and on even moduli of every
-// shape the split into an odd part o and a power of two 2^s meets: s across
-// limb boundaries, an odd part of one limb (3), 2^s alone.
+// (31 to 33, 47 to 49, 63 to 65 and 128 limbs of 64 bits), at 68 and 72
+// limbs, whose reductions taken three rows at a time end in one pair of rows
+// and in none (64 and 128 end in two), and on even moduli of every shape the
+// split into an odd part o and a power of two 2^s meets: s across limb
+// boundaries, an odd part of one limb (3), 2^s alone.
 TEST_P(PowModFast, MatchesTheScalarAcrossLimbSplitsAndEvenShapes) {
   uint32_t seed = 5000;
   const auto check = [&](const Number &modulus, const char *what) {
@@ -153,7 +163,8 @@ TEST_P(PowModFast, MatchesTheScalarAcrossLimbSplitsAndEvenShapes) {
     EXPECT_EQ(Hex(Compute(GetParam().function, in)), Hex(Compute(CallScalar, in)))
         << what << " " << Hex(modulus).size() * 4 << " bits";
   };
-  for (uint32_t bits : {1984u, 1985u, 2048u, 2049u, 2112u, 4032u, 4096u, 4097u, 4160u, 8191u}) {
+  for (uint32_t bits : {1984u, 1985u, 2048u, 2049u, 2112u, 3008u, 3072u, 3073u, 3136u, 4032u, 4096u,
+                        4097u, 4160u, 4352u, 4608u, 8191u}) {
     check(RandomNumber(bits, seed++), "odd modulus of");
   }
   const auto shifted = [](const Number &odd, uint32_t s) {  // odd 2^s
