@@ -16,66 +16,50 @@ namespace quorlin_bignum {
 
 // limbs.h's Add and Subtract for this file's limbs, which Karatsuba's steps
 // and the driver call: two limbs a turn by LDP, ADCS or SBCS and STP, the
-// carry kept in the flag across the loop (SUB and CBNZ leave it).
+// carry kept in the flag across the loop (SUB and CBNZ leave it). `start`
+// clears what carries in (CMN sets C to 0, CMP to 1, "no borrow"), `step`
+// is ADCS or SBCS and `out` reads what carries out.
+// clang-format off
+#define QUORLIN_MUL64_CHAIN(start, step, out)                                      \
+  int64_t pairs = n >> 1;                                                          \
+  uint64_t carry, a0, a1, b0, b1;                                                  \
+  __asm__ volatile(                                                                \
+      start " xzr, xzr\n\t"                                                        \
+      "cbz %[pairs], 2f\n"                                                         \
+      "1:\n\t"                                                                     \
+      "ldp %[a0], %[a1], [%[a]], #16\n\t"                                          \
+      "ldp %[b0], %[b1], [%[b]], #16\n\t"                                          \
+      step " %[a0], %[a0], %[b0]\n\t"                                              \
+      step " %[a1], %[a1], %[b1]\n\t"                                              \
+      "stp %[a0], %[a1], [%[r]], #16\n\t"                                          \
+      "sub %[pairs], %[pairs], #1\n\t"                                             \
+      "cbnz %[pairs], 1b\n"                                                        \
+      "2:\n\t"                                                                     \
+      "tbz %w[n], #0, 3f\n\t"                                                      \
+      "ldr %[a0], [%[a]]\n\t"                                                      \
+      "ldr %[b0], [%[b]]\n\t"                                                      \
+      step " %[a0], %[a0], %[b0]\n\t"                                              \
+      "str %[a0], [%[r]]\n"                                                        \
+      "3:\n\t"                                                                     \
+      "cset %[carry], " out                                                        \
+      : [carry] "=&r"(carry), [r] "+r"(r), [a] "+r"(a), [b] "+r"(b),               \
+        [pairs] "+r"(pairs), [a0] "=&r"(a0), [a1] "=&r"(a1), [b0] "=&r"(b0),       \
+        [b1] "=&r"(b1)                                                             \
+      : [n] "r"(n)                                                                 \
+      : "cc", "memory");                                                           \
+  return carry
+// clang-format on
+
 template <>
 inline uint64_t Add<uint64_t>(uint64_t *r, const uint64_t *a, const uint64_t *b, int n) {
-  int64_t pairs = n >> 1;
-  uint64_t carry, a0, a1, b0, b1;
-  __asm__ volatile(
-      "cmn xzr, xzr\n\t"
-      "cbz %[pairs], 2f\n"
-      "1:\n\t"
-      "ldp %[a0], %[a1], [%[a]], #16\n\t"
-      "ldp %[b0], %[b1], [%[b]], #16\n\t"
-      "adcs %[a0], %[a0], %[b0]\n\t"
-      "adcs %[a1], %[a1], %[b1]\n\t"
-      "stp %[a0], %[a1], [%[r]], #16\n\t"
-      "sub %[pairs], %[pairs], #1\n\t"
-      "cbnz %[pairs], 1b\n"
-      "2:\n\t"
-      "tbz %w[n], #0, 3f\n\t"
-      "ldr %[a0], [%[a]]\n\t"
-      "ldr %[b0], [%[b]]\n\t"
-      "adcs %[a0], %[a0], %[b0]\n\t"
-      "str %[a0], [%[r]]\n"
-      "3:\n\t"
-      "cset %[carry], cs"
-      : [carry] "=&r"(carry), [r] "+r"(r), [a] "+r"(a), [b] "+r"(b), [pairs] "+r"(pairs),
-        [a0] "=&r"(a0), [a1] "=&r"(a1), [b0] "=&r"(b0), [b1] "=&r"(b1)
-      : [n] "r"(n)
-      : "cc", "memory");
-  return carry;
+  QUORLIN_MUL64_CHAIN("cmn", "adcs", "cs");
 }
 
 template <>
 inline uint64_t Subtract<uint64_t>(uint64_t *r, const uint64_t *a, const uint64_t *b, int n) {
-  int64_t pairs = n >> 1;
-  uint64_t borrow, a0, a1, b0, b1;
-  __asm__ volatile(
-      "cmp xzr, xzr\n\t"
-      "cbz %[pairs], 2f\n"
-      "1:\n\t"
-      "ldp %[a0], %[a1], [%[a]], #16\n\t"
-      "ldp %[b0], %[b1], [%[b]], #16\n\t"
-      "sbcs %[a0], %[a0], %[b0]\n\t"
-      "sbcs %[a1], %[a1], %[b1]\n\t"
-      "stp %[a0], %[a1], [%[r]], #16\n\t"
-      "sub %[pairs], %[pairs], #1\n\t"
-      "cbnz %[pairs], 1b\n"
-      "2:\n\t"
-      "tbz %w[n], #0, 3f\n\t"
-      "ldr %[a0], [%[a]]\n\t"
-      "ldr %[b0], [%[b]]\n\t"
-      "sbcs %[a0], %[a0], %[b0]\n\t"
-      "str %[a0], [%[r]]\n"
-      "3:\n\t"
-      "cset %[borrow], cc"
-      : [borrow] "=&r"(borrow), [r] "+r"(r), [a] "+r"(a), [b] "+r"(b), [pairs] "+r"(pairs),
-        [a0] "=&r"(a0), [a1] "=&r"(a1), [b0] "=&r"(b0), [b1] "=&r"(b1)
-      : [n] "r"(n)
-      : "cc", "memory");
-  return borrow;
+  QUORLIN_MUL64_CHAIN("cmp", "sbcs", "cc");  // gives the borrow
 }
+#undef QUORLIN_MUL64_CHAIN
 
 namespace {
 
