@@ -58,7 +58,8 @@ uint64_t NegatedInverse(uint64_t m0) {
 enum class Operands { kRandom, kLargest, kRound };
 
 TEST(IfmaDigits, ProductMatchesGmpAtEveryDigitCount) {
-  if (!CpuCanRun(kNeedsIfma | kNeedsAdx)) GTEST_SKIP() << "no AVX-512 IFMA on this processor";
+  if (!CpuCanRun(kNeedsIfma | kNeedsAdx))
+    GTEST_SKIP() << "AVX-512 IFMA not in use (absent, or in QUORLIN_DISABLE)";
   const int most = DigitLanes(kMaxDigits);
   // One digit before each operand, which must read as zero.
   FencedPages x_pages(8 * (most + 1)), m_pages(8 * (most + 1));

@@ -32,7 +32,8 @@ uint64_t ModelAddMul1(uint64_t *r, const uint64_t *a, int n, uint64_t b) {
 }
 
 TEST(AdxRow, AddMul1MatchesTheModelAtEveryLength) {
-  if (!CpuCanRun(kNeedsAdx)) GTEST_SKIP() << "no MULX and ADX on this processor";
+  if (!CpuCanRun(kNeedsAdx))
+    GTEST_SKIP() << "MULX and ADX not in use (absent, or in QUORLIN_DISABLE)";
   constexpr int kMaxLimbs = 140;
   std::mt19937_64 random(11);
   FencedPages fenced(8 * kMaxLimbs);
@@ -80,7 +81,8 @@ std::vector<uint64_t> ModelSquare(const std::vector<uint64_t> &x) {
 // limbs and for all ones (the largest triangle and squares); x ends at an
 // inaccessible page and t sits between guard bytes.
 TEST(AdxRow, AddSquaresDoubledCompletesTheSquare) {
-  if (!CpuCanRun(kNeedsAdx)) GTEST_SKIP() << "no MULX and ADX on this processor";
+  if (!CpuCanRun(kNeedsAdx))
+    GTEST_SKIP() << "MULX and ADX not in use (absent, or in QUORLIN_DISABLE)";
   constexpr int kMaxLimbs = 70;
   std::mt19937_64 random(12);
   FencedPages fenced(8 * kMaxLimbs);
@@ -106,7 +108,8 @@ TEST(AdxRow, AddSquaresDoubledCompletesTheSquare) {
 // inaccessible page and t sits between guard bytes, its upper half filled
 // with garbage that must not be read.
 TEST(AdxRow, AddProductEightsMatchesTheRowsOfTheModel) {
-  if (!CpuCanRun(kNeedsAdx)) GTEST_SKIP() << "no MULX and ADX on this processor";
+  if (!CpuCanRun(kNeedsAdx))
+    GTEST_SKIP() << "MULX and ADX not in use (absent, or in QUORLIN_DISABLE)";
   std::mt19937_64 random(14);
   FencedPages fenced(8 * 128);
   for (int n : {8, 16, 24, 64, 128}) {
@@ -144,7 +147,8 @@ uint64_t NegatedInverse(uint64_t m0) {
 // modulus of one set bit above a one, whose rows carry far. The modulus ends
 // at an inaccessible page and t sits between guard bytes.
 TEST(AdxRow, ReduceEightsMatchesTheRowsOfTheModel) {
-  if (!CpuCanRun(kNeedsAdx)) GTEST_SKIP() << "no MULX and ADX on this processor";
+  if (!CpuCanRun(kNeedsAdx))
+    GTEST_SKIP() << "MULX and ADX not in use (absent, or in QUORLIN_DISABLE)";
   enum Shape { kRandom, kAllOnes, kSparseModulus };
   std::mt19937_64 random(13);
   FencedPages fenced(8 * 128);
