@@ -34,12 +34,24 @@ constexpr int kNativeRounds = 5;
 // read no further than this, and write a destination nobody reads.
 constexpr uint32_t kTransformCount = 255;
 
-// The fastest-runnable rule runs the transforms over the whole table, three
-// times as often: at 255 bytes the AVX2 and AVX-512 candidates take the same
-// few ticks of a coarse clock, and a tie keeps the narrower one, which is
-// slower on longer buffers.
-constexpr uint32_t kNativeTransformCount = sizeof CrcTable;
-constexpr int kNativeTransformCalls = 3 * kTransformCalls;
+// The fastest-runnable rule runs its transforms over 4 KiB, from the upper
+// half of the scratch to the lower, eight calls: about the bytes of thirty
+// calls over the 1 KiB CRC table, which it ran before. At 1 KiB the AVX2 and
+// AVX-512 candidates were a step or two of the clock apart, and on the
+// processor measured here (AMD EPYC, Zen 5) AVX2 won 49 to 114 of the 1080
+// transform slots of 30 loads, each 1.1 to 1.3 times as slow as its AVX-512
+// row at 4 KiB; at 4 KiB none in 60 loads, the load as long as before.
+constexpr uint32_t kNativeTransformCount = 4096;
+constexpr int kNativeTransformCalls = 8;
+
+// The scratch the timing hands the jobs: the native rule's two transform
+// halves, zeroed; the DLL times only its rule's 255-byte transforms from the
+// CRC table into it.
+#if defined(_WIN32) && defined(__i386__)
+constexpr uint32_t kScratchSize = sizeof CrcTable;
+#else
+constexpr uint32_t kScratchSize = 2 * kNativeTransformCount;
+#endif
 
 // Any fixed bytes: no timed transform's speed depends on its operand.
 constexpr uint8_t kSampleOperand[8] = {0x5A, 0xC3, 0x96, 0x3C, 0xA5, 0x69, 0x0F, 0xF0};
@@ -89,7 +101,9 @@ void RunJob(const AttachContext *context, const Candidate *candidate, uint8_t ki
     const auto transform = reinterpret_cast<TransformRoutine>(candidate->routine);
     const uint32_t count = short_transforms ? kTransformCount : kNativeTransformCount;
     const int calls = Calls(short_transforms ? kTransformCalls : kNativeTransformCalls, warm_up);
-    for (int i = 0; i < calls; ++i) transform(CrcTable, scratch, count, kSampleOperand);
+    const void *source =
+        short_transforms ? static_cast<const void *>(CrcTable) : scratch + kNativeTransformCount;
+    for (int i = 0; i < calls; ++i) transform(source, scratch, count, kSampleOperand);
   } else if (kind == kJobMove) {
     const auto move = reinterpret_cast<MoveRoutine>(candidate->routine);
     for (int i = 0; i < Calls(kMoveCalls, warm_up); ++i) {
@@ -258,7 +272,11 @@ int64_t TimeJob(const AttachContext *context, const Candidate *candidate, uint8_
 void TimeCandidates(const AttachContext *context, const CpuFeatures *features, TimingCells cells) {
   FillSample(context->platform, context->work_area);
   ClearCells(cells);
-  uint8_t scratch[kNativeTransformCount];
+#if defined(_WIN32) && defined(__i386__)
+  uint8_t scratch[kScratchSize];
+#else
+  uint8_t scratch[kScratchSize] = {};
+#endif
   const int32_t saved = context->platform->raise_priority();
   HooksOf(context).run_jobs(context, features, scratch, cells);
   context->platform->restore_priority(saved);

@@ -47,8 +47,10 @@ void TimeCandidates(const AttachContext *context, const CpuFeatures *features, T
 
 /* Runs one job once on one candidate and gives the clock ticks it took. The
  * clock is read before the first call and after the last, not around each.
- * `short_transforms`: 10 transforms of 255 bytes (the DLL's job) rather
- * than 30 of the whole CRC table. `scratch` receives the transforms. */
+ * `short_transforms`: 10 transforms of 255 bytes from the CRC table (the
+ * DLL's job) rather than 8 of 4 KiB from scratch + 4096 to scratch (the
+ * native job, which needs 8 KiB of scratch). `scratch` receives the
+ * transforms. */
 int64_t TimeJob(const AttachContext *context, const Candidate *candidate, uint8_t kind,
                 uint8_t *scratch, int short_transforms);
 
