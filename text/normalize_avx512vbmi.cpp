@@ -52,6 +52,161 @@ uint32_t CopyToPercentAvx512(const uint8_t *source, uint8_t *destination, uint32
   return i + static_cast<uint32_t>(__builtin_popcountll(before));
 }
 
+// The value of each hexadecimal digit among the bytes 0x00 to 0x7F, 0x80
+// for any other byte.
+struct HexDigits {
+  uint8_t value[128];
+};
+
+constexpr HexDigits MakeHexDigits() {
+  HexDigits t{};
+  for (int c = 0; c < 128; ++c) {
+    t.value[c] = c >= '0' && c <= '9'   ? static_cast<uint8_t>(c - '0')
+                 : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                 : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
+                                        : uint8_t{0x80};
+  }
+  return t;
+}
+
+alignas(64) constexpr HexDigits kHexDigits = MakeHexDigits();
+
+// The first n bytes of a block, none when n is not above 0.
+inline __mmask64 LowBytes(int64_t n) {
+  return n >= 64 ? ~__mmask64{0} : n <= 0 ? 0 : (__mmask64{1} << n) - 1;
+}
+
+// What the first pass carries from one block of source bytes to the next.
+struct FirstPassCarry {
+  uint64_t digits = 0;    // bytes of the next block that are digits of an escape begun before it
+  uint64_t second = 0;    // bit 0: the next block's first byte takes a "%u" escape's second byte
+  uint64_t percents = 0;  // which of the last five output bytes are "%" (bit 4 the last)
+};
+
+// The bytes at s, the 64 of v, or fewer at the end (`bytes` selects those
+// there; no load reaches past `end`), decoded: the output stored at d, whose
+// offset in the output is out, and its length returned. Every "%" is judged by
+// the source bytes after it alone: an escape's digits and "u" are never "%",
+// so no "%" lies inside an escape that decodes. The bytes at offsets 1 to 5
+// come from five more loads. An escape's "%" takes its first byte, the "u" of
+// a "%u" escape its second, and its digits are dropped, those past the block
+// in the next one. The "%" among the five output bytes before a decoded escape
+// and among its bytes are the next pass's spots.
+template <bool kWhole>
+__attribute__((always_inline)) inline uint32_t DecodeBlock(const uint8_t *s, const uint8_t *end,
+                                                           __mmask64 bytes, __m512i v,
+                                                           uint64_t percents, uint8_t *d,
+                                                           uint32_t out, FirstPassCarry &carry,
+                                                           PercentSpots *next, uint64_t &decoded) {
+  const __m512i low = _mm512_load_si512(kHexDigits.value),
+                high = _mm512_load_si512(kHexDigits.value + 64);
+  __m512i value[4];
+  uint64_t digit[5], u = 0;
+  for (int k = 0; k < 5; ++k) {
+    const __m512i x = kWhole ? _mm512_loadu_si512(s + k + 1)
+                             : _mm512_maskz_loadu_epi8(LowBytes(end - s - k - 1), s + k + 1);
+    const __m512i t = _mm512_permutex2var_epi8(low, x, high);
+    if (k < 4) value[k] = t;
+    // A byte from 0x80 on looks up the entry of its low seven bits.
+    digit[k] = ~_mm512_movepi8_mask(_mm512_or_si512(t, x));
+    if (k == 0) u = _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('u'));
+  }
+  const uint64_t two = percents & digit[0] & digit[1];
+  const uint64_t four = percents & u & digit[1] & digit[2] & digit[3] & digit[4];
+  const uint64_t escapes = two | four;
+  decoded |= escapes;
+  const uint64_t second = four << 1 | carry.second;
+  const uint64_t digits =
+      two << 1 | escapes << 2 | four << 3 | four << 4 | four << 5 | carry.digits;
+  carry.digits = two >> 63 | escapes >> 62 | four >> 61 | four >> 60 | four >> 59;
+  carry.second = four >> 63;
+  // The byte two digits spell, from the values at offsets k and k + 1.
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  auto byte = [&](int k) {
+    return _mm512_ternarylogic_epi32(_mm512_slli_epi16(value[k], 4), value[k + 1], nibble, 0xD8);
+  };
+  __m512i r = _mm512_mask_mov_epi8(v, two, byte(0));
+  r = _mm512_mask_mov_epi8(r, four, byte(1));
+  r = _mm512_mask_mov_epi8(r, second, byte(2));
+  const __mmask64 kept = ~digits & bytes;
+  const __m512i o = _mm512_maskz_compress_epi8(kept, r);
+  const auto n = static_cast<uint32_t>(__builtin_popcountll(kept));
+  if (kWhole) {
+    _mm512_storeu_si512(d, o);
+  } else {
+    _mm512_mask_storeu_epi8(d, LowBytes(n), o);
+  }
+  // The spots: the output's "%" at or up to five bytes before a decoded
+  // escape's bytes, whose places in the output are found by packing their
+  // marks as the bytes are packed. Those among the five output bytes before
+  // this block's (bit b: output position out - 5 + b) count from the first
+  // escape byte among this block's first five output bytes on.
+  const uint64_t output_percents = _mm512_cmpeq_epi8_mask(o, _mm512_set1_epi8('%'));
+  const uint64_t ends = _mm512_movepi8_mask(
+      _mm512_maskz_compress_epi8(kept, _mm512_movm_epi8(static_cast<__mmask64>(escapes | second))));
+  const uint64_t spots =
+      (ends | ends >> 1 | ends >> 2 | ends >> 3 | ends >> 4 | ends >> 5) & output_percents;
+  const uint64_t first = ends & 0x1F;
+  const uint64_t before = carry.percents & ~((first & (0 - first)) - 1);
+  carry.percents = n >= 5 ? output_percents >> (n - 5) & 0x1F
+                          : (output_percents << 5 | carry.percents) >> n & 0x1F;
+  if ((spots | before) != 0) {
+    for (uint64_t b = before; b != 0; b &= b - 1) {
+      AddSpot(out - 5 + static_cast<uint32_t>(__builtin_ctzll(b)), next);
+    }
+    for (uint64_t b = spots; b != 0; b &= b - 1) {
+      AddSpot(out + static_cast<uint32_t>(__builtin_ctzll(b)), next);
+    }
+  }
+  return n;
+}
+
+// The first pass of decoding, 64 source bytes a step. A step without "%"
+// and without an escape's digits from the step before is stored as it is;
+// any other is decoded whole by DecodeBlock. The output never gets ahead of
+// the input, so a whole 64-byte store stays within the n bytes of the
+// destination; the steps that would load past the end go by masked loads.
+DecodedText FirstPassAvx512(const uint8_t *source, uint8_t *destination, uint32_t n,
+                            PercentSpots *next) {
+  next->count = 0;
+  next->overflow = 0;
+  const __m512i percent = _mm512_set1_epi8('%');
+  const uint8_t *s = source, *const end = source + n;
+  uint8_t *d = destination;
+  FirstPassCarry carry;
+  uint64_t decoded = 0;
+  for (; end - s >= 64 + 5; s += 64) {
+    const __m512i v = _mm512_loadu_si512(s);
+    const uint64_t percents = _mm512_cmpeq_epi8_mask(v, percent);
+    if ((percents | carry.digits) == 0) {
+      _mm512_storeu_si512(d, v);
+      d += 64;
+      carry.percents = 0;
+      continue;
+    }
+    d += DecodeBlock<true>(s, end, ~__mmask64{0}, v, percents, d,
+                           static_cast<uint32_t>(d - destination), carry, next, decoded);
+  }
+  for (; s != end; s += 64) {
+    const __mmask64 bytes = LowBytes(end - s);
+    const __m512i v = _mm512_maskz_loadu_epi8(bytes, s);
+    const uint64_t percents = _mm512_cmpeq_epi8_mask(v, percent);
+    d += DecodeBlock<false>(s, end, bytes, v, percents, d, static_cast<uint32_t>(d - destination),
+                            carry, next, decoded);
+    if (end - s <= 64) break;
+  }
+  return {static_cast<uint32_t>(d - destination), static_cast<uint8_t>(decoded != 0)};
+}
+
+// The first pass of its own; the later ones are the shared pass.
+DecodedText DecodePassAvx512(const uint8_t *source, uint8_t *destination, uint32_t start,
+                             uint32_t n, const PercentSpots *spots, PercentSpots *next) {
+  if (spots == nullptr && start == 0 && source != destination) {
+    return FirstPassAvx512(source, destination, n, next);
+  }
+  return DecodePass(CopyToPercentAvx512, source, destination, start, n, spots, next);
+}
+
 // The bytes of v that `bytes` selects, sorted: the kept characters, lower
 // case made upper, packed to the front of *packed, and their number
 // returned; bit j of *breaks is set when a line feed comes after the first j
@@ -112,7 +267,7 @@ void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
 }
 
 const NormalizePieces kAvx512Pieces = {ZeroWordsThenBytes, CopyToPercentAvx512, ClassifyBlockScalar,
-                                       SplitLinesAvx512, nullptr};
+                                       SplitLinesAvx512, DecodePassAvx512};
 
 }  // namespace
 
