@@ -4,6 +4,7 @@
 // it and the upper-case character; one compress packs the kept ones.
 #include <immintrin.h>
 
+#include "text/copy.h"
 #include "text/normalize.h"
 #include "text/percent_decode.h"
 #include "text/walk.h"
@@ -207,62 +208,97 @@ DecodedText DecodePassAvx512(const uint8_t *source, uint8_t *destination, uint32
   return DecodePass(CopyToPercentAvx512, source, destination, start, n, spots, next);
 }
 
-// The bytes of v that `bytes` selects, sorted: the kept characters, lower
-// case made upper, packed to the front of *packed, and their number
-// returned; bit j of *breaks is set when a line feed comes after the first j
-// of them.
-inline uint32_t Sort(__m512i v, __mmask64 bytes, __m512i *packed, uint64_t *breaks) {
-  const __m512i low = _mm512_load_si512(kTreatment), high = _mm512_load_si512(kTreatment + 64);
-  // Indexed by each byte's low seven bits; the high bit is tested apart.
-  const __m512i treated = _mm512_permutex2var_epi8(low, v, high);
-  const __mmask64 ascii = ~_mm512_movepi8_mask(v) & bytes;
-  const __mmask64 kept = _mm512_mask_cmpgt_epu8_mask(ascii, treated, _mm512_set1_epi8(0x0A));
-  const __mmask64 feeds = _mm512_mask_cmpeq_epi8_mask(bytes, v, _mm512_set1_epi8('\n'));
-  *packed = _mm512_maskz_compress_epi8(kept, treated);
-  uint64_t at = 0;
-  for (uint64_t f = feeds; f != 0; f &= f - 1) {
-    at |= uint64_t{1} << __builtin_popcountll(kept & ((f & -f) - 1));
+// The lines copied out once the walk stops, as the shared walk's
+// FinishLines does: the bytes a whole-block store left past the total are
+// cleared (up to 64 of them), and a line whose buffer lies clear of its text
+// in the output (as the host's buffers do) is copied 64 bytes a step, the
+// last step ending at its end; any other goes through CopyDown.
+void FinishLinesAvx512(NormalizeWalk &w, uint8_t **lines) {
+  const uint32_t rest = w.capacity - w.total;
+  _mm512_mask_storeu_epi8(w.output + w.total, LowBytes(rest), _mm512_setzero_si512());
+  uint32_t from = w.line_starts[0] - 1;
+  for (uint32_t j = 0; j <= w.last_line; ++j) {
+    const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
+    const uint32_t n = to - from;
+    if (n != 0) {  // else the line a last line feed began, undelivered
+      uint8_t *const d = lines[j];
+      const uint8_t *const s = w.output + from;
+      const auto da = reinterpret_cast<uintptr_t>(d), sa = reinterpret_cast<uintptr_t>(s);
+      if (da + n <= sa || sa + n <= da) {
+        if (n >= 64) {
+          const __m512i tail = _mm512_loadu_si512(s + n - 64);
+          for (uint32_t k = 0; k + 64 < n; k += 64) {
+            _mm512_storeu_si512(d + k, _mm512_loadu_si512(s + k));
+          }
+          _mm512_storeu_si512(d + n - 64, tail);
+        } else if (n >= 32) {
+          const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s)),
+                        tail = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + n - 32));
+          _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), head);
+          _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), tail);
+        } else {
+          CopyShort(d, s, n);
+        }
+      } else {
+        CopyDown(d, s, n);
+      }
+      quorlin_walk::SetLength(d, n);
+    }
+    from = to;
   }
-  *breaks = at;
-  return static_cast<uint32_t>(__builtin_popcountll(kept));
 }
 
-// The walk 64 bytes a step, the last, shorter step a masked load of exactly
-// the bytes left. The packed characters stay in a register: a piece from
-// index `from` on is moved down by a byte permute and stored whole where
-// the output has room for 64 (the bytes past it are written over by the
-// characters that follow, or cleared at the end), else exactly under a mask.
+// The walk 64 bytes a step with its state in registers, the last, shorter
+// step a masked load of exactly the bytes left. One two-register byte permute
+// looks every byte up in the treatment of 0x00 to 0x7F, which gives both what
+// becomes of it and the upper-case character; one compress packs the kept
+// ones. The joined output holds every kept character in order, wherever the
+// lines break, so a block's characters are stored straight at the total (as
+// one whole store where the output has room for 64, else exactly) and the
+// walk only counts them into lines; what a store leaves past the total is
+// written over by the characters that follow, or cleared at the end. The
+// total never passes the bytes walked, and the text never passes the
+// capacity, so the exact store stays within the output.
 void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, uint32_t length) {
-  NormalizeWalk w = *walk;  // in registers while the walk runs
+  NormalizeWalk w = *walk;
   w.line_starts[0] = 1;
-  const __m512i index = _mm512_set_epi8(
-      63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
-      40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
-      17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i low = _mm512_load_si512(kTreatment), high = _mm512_load_si512(kTreatment + 64);
+  auto stored = [](uint8_t *, uint32_t, uint32_t, uint32_t) {};
   for (uint32_t i = 0; i < length; i += 64) {
     const uint32_t left = length - i;
-    const __mmask64 bytes = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+    const __mmask64 bytes = LowBytes(left);
     const __m512i v =
         left >= 64 ? _mm512_loadu_si512(text + i) : _mm512_maskz_loadu_epi8(bytes, text + i);
-    __m512i packed;
-    uint64_t breaks;
-    const uint32_t count = Sort(v, bytes, &packed, &breaks);
-    auto copy = [&](uint8_t *out, uint32_t from, uint32_t n, uint32_t room) {
-      const __m512i piece =
-          from == 0
-              ? packed
-              : _mm512_maskz_permutexvar_epi8(
-                    ~__mmask64{0},
-                    _mm512_add_epi8(index, _mm512_set1_epi8(static_cast<char>(from))), packed);
-      if (room >= 64) {
-        _mm512_storeu_si512(out, piece);
-      } else {
-        _mm512_mask_storeu_epi8(out, n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1, piece);
-      }
-    };
-    if (!quorlin_walk::Feed(w, count, breaks, copy)) break;
+    // Indexed by each byte's low seven bits; the high bit is tested apart.
+    const __m512i treated = _mm512_permutex2var_epi8(low, v, high);
+    const __mmask64 ascii = ~_mm512_movepi8_mask(v) & bytes;
+    const uint64_t kept = _mm512_mask_cmpgt_epu8_mask(ascii, treated, _mm512_set1_epi8(0x0A));
+    uint64_t feeds = _mm512_mask_cmpeq_epi8_mask(bytes, v, _mm512_set1_epi8('\n'));
+    const __m512i packed = _mm512_maskz_compress_epi8(kept, treated);
+    const auto count = static_cast<uint32_t>(__builtin_popcountll(kept));
+    if (w.capacity - w.total >= 64) {
+      _mm512_storeu_si512(w.output + w.total, packed);
+    } else {
+      _mm512_mask_storeu_epi8(w.output + w.total, LowBytes(count), packed);
+    }
+    if (feeds == 0 && w.line_chars + count <= kMostLineChars) {
+      w.total += count;
+      w.line_chars += count;
+      continue;
+    }
+    // The line feeds in the order of their bytes, each after the characters
+    // kept before it.
+    uint32_t from = 0;
+    bool going = true;
+    for (; going && feeds != 0; feeds &= feeds - 1) {
+      const auto at =
+          static_cast<uint32_t>(__builtin_popcountll(kept & ((feeds & (0 - feeds)) - 1)));
+      going = quorlin_walk::Append(w, from, at - from, stored) && quorlin_walk::LineFeed(w);
+      from = at;
+    }
+    if (!going || !quorlin_walk::Append(w, from, count - from, stored)) break;
   }
-  quorlin_walk::FinishLines(w, lines, 64);
+  FinishLinesAvx512(w, lines);
   *walk = w;
 }
 
