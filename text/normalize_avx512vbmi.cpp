@@ -281,9 +281,24 @@ void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
     } else {
       _mm512_mask_storeu_epi8(w.output + w.total, LowBytes(count), packed);
     }
-    if (feeds == 0 && w.line_chars + count <= kMostLineChars) {
+    // Without a branch, a block that starts at most one line: by a single
+    // line feed after a line's characters, or, without a line feed, by
+    // characters past a full line. a is the number of characters before the
+    // first line feed (all of them when there is none). A line start that
+    // does not happen goes to the last entry, which the walk never reads and
+    // which is set once the walk is done.
+    const uint32_t a =
+        static_cast<uint32_t>(__builtin_popcountll(kept & ((feeds & (0 - feeds)) - 1)));
+    const uint32_t before = w.line_chars + a;
+    const bool has_feed = feeds != 0, over = before > kMostLineChars;
+    const bool starts = has_feed ? before != 0 : over;
+    if ((feeds & (feeds - 1)) == 0 && !(has_feed && over) &&
+        !(starts && w.last_line == kMostLines - 1)) {
+      const uint32_t at = has_feed ? a : kMostLineChars - w.line_chars;
+      w.last_line += starts;
+      w.line_starts[starts ? w.last_line : kLineBuffers - 1] = w.total + at + 1;
+      w.line_chars = has_feed ? count - a : over ? before - kMostLineChars : before;
       w.total += count;
-      w.line_chars += count;
       continue;
     }
     // The line feeds in the order of their bytes, each after the characters
