@@ -117,9 +117,14 @@ __attribute__((always_inline)) inline uint32_t DecodeBlock(const uint8_t *s, con
   const uint64_t escapes = two | four;
   decoded |= escapes;
   const uint64_t second = four << 1 | carry.second;
+  // The digits as products: escapes of one kind lie too far apart for the
+  // shifted copies a product adds up to meet, so they add as they would or.
+  // Those past the block are the products' high words.
+  const unsigned __int128 two_digits = static_cast<unsigned __int128>(two) * 0x06,
+                          four_digits = static_cast<unsigned __int128>(four) * 0x3C;
   const uint64_t digits =
-      two << 1 | escapes << 2 | four << 3 | four << 4 | four << 5 | carry.digits;
-  carry.digits = two >> 63 | escapes >> 62 | four >> 61 | four >> 60 | four >> 59;
+      static_cast<uint64_t>(two_digits) | static_cast<uint64_t>(four_digits) | carry.digits;
+  carry.digits = static_cast<uint64_t>(two_digits >> 64) | static_cast<uint64_t>(four_digits >> 64);
   carry.second = four >> 63;
   // The byte two digits spell, from the values at offsets k and k + 1.
   const __m512i nibble = _mm512_set1_epi8(0x0F);
@@ -145,8 +150,8 @@ __attribute__((always_inline)) inline uint32_t DecodeBlock(const uint8_t *s, con
   const uint64_t output_percents = _mm512_cmpeq_epi8_mask(o, _mm512_set1_epi8('%'));
   const uint64_t ends = _mm512_movepi8_mask(
       _mm512_maskz_compress_epi8(kept, _mm512_movm_epi8(static_cast<__mmask64>(escapes | second))));
-  const uint64_t spots =
-      (ends | ends >> 1 | ends >> 2 | ends >> 3 | ends >> 4 | ends >> 5) & output_percents;
+  const uint64_t near = ends | ends >> 1, nearer = near | near >> 2;
+  const uint64_t spots = (nearer | near >> 4) & output_percents;
   const uint64_t first = ends & 0x1F;
   const uint64_t before = carry.percents & ~((first & (0 - first)) - 1);
   carry.percents = n >= 5 ? output_percents >> (n - 5) & 0x1F
@@ -176,17 +181,27 @@ DecodedText FirstPassAvx512(const uint8_t *source, uint8_t *destination, uint32_
   uint8_t *d = destination;
   FirstPassCarry carry;
   uint64_t decoded = 0;
-  for (; end - s >= 64 + 5; s += 64) {
-    const __m512i v = _mm512_loadu_si512(s);
-    const uint64_t percents = _mm512_cmpeq_epi8_mask(v, percent);
+  // The last block that loads whole ends five bytes before the end.
+  const uint8_t *const last_whole = n >= 64 + 5 ? end - (64 + 5) : source - 1;
+  while (s <= last_whole) {
+    __m512i v = _mm512_loadu_si512(s);
+    uint64_t percents = _mm512_cmpeq_epi8_mask(v, percent);
     if ((percents | carry.digits) == 0) {
-      _mm512_storeu_si512(d, v);
-      d += 64;
+      // A run of blocks without "%" in a loop of its own.
       carry.percents = 0;
-      continue;
+      do {
+        _mm512_storeu_si512(d, v);
+        d += 64;
+        s += 64;
+        if (s > last_whole) break;
+        v = _mm512_loadu_si512(s);
+        percents = _mm512_cmpeq_epi8_mask(v, percent);
+      } while (percents == 0);
+      if (s > last_whole) break;
     }
     d += DecodeBlock<true>(s, end, ~__mmask64{0}, v, percents, d,
                            static_cast<uint32_t>(d - destination), carry, next, decoded);
+    s += 64;
   }
   for (; s != end; s += 64) {
     const __mmask64 bytes = LowBytes(end - s);
