@@ -332,7 +332,21 @@ void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
   *walk = w;
 }
 
-const NormalizePieces kAvx512Pieces = {ZeroWordsThenBytes, CopyToPercentAvx512, ClassifyBlockScalar,
+// count zero bytes at p: 256 a step of four whole stores, then 64 a step,
+// the last one exact by its mask. Nothing outside the count bytes is written.
+void ZeroAvx512(uint8_t *p, uint32_t count) {
+  const __m512i zero = _mm512_setzero_si512();
+  uint32_t k = 0;
+  for (; count - k >= 256; k += 256) {
+    _mm512_storeu_si512(p + k, zero);
+    _mm512_storeu_si512(p + k + 64, zero);
+    _mm512_storeu_si512(p + k + 128, zero);
+    _mm512_storeu_si512(p + k + 192, zero);
+  }
+  for (; k < count; k += 64) _mm512_mask_storeu_epi8(p + k, LowBytes(count - k), zero);
+}
+
+const NormalizePieces kAvx512Pieces = {ZeroAvx512, CopyToPercentAvx512, ClassifyBlockScalar,
                                        SplitLinesAvx512, DecodePassAvx512};
 
 }  // namespace
