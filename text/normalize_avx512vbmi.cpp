@@ -181,9 +181,8 @@ DecodedText FirstPassAvx512(const uint8_t *source, uint8_t *destination, uint32_
   uint8_t *d = destination;
   FirstPassCarry carry;
   uint64_t decoded = 0;
-  // The last block that loads whole ends five bytes before the end.
-  const uint8_t *const last_whole = n >= 64 + 5 ? end - (64 + 5) : source - 1;
-  while (s <= last_whole) {
+  // A block loads whole while 64 + 5 bytes are left.
+  while (end - s >= 64 + 5) {
     __m512i v = _mm512_loadu_si512(s);
     uint64_t percents = _mm512_cmpeq_epi8_mask(v, percent);
     if ((percents | carry.digits) == 0) {
@@ -193,11 +192,11 @@ DecodedText FirstPassAvx512(const uint8_t *source, uint8_t *destination, uint32_
         _mm512_storeu_si512(d, v);
         d += 64;
         s += 64;
-        if (s > last_whole) break;
+        if (end - s < 64 + 5) break;
         v = _mm512_loadu_si512(s);
         percents = _mm512_cmpeq_epi8_mask(v, percent);
       } while (percents == 0);
-      if (s > last_whole) break;
+      if (end - s < 64 + 5) break;
     }
     d += DecodeBlock<true>(s, end, ~__mmask64{0}, v, percents, d,
                            static_cast<uint32_t>(d - destination), carry, next, decoded);
