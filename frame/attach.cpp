@@ -44,14 +44,11 @@ constexpr uint32_t kTransformCount = 255;
 constexpr uint32_t kNativeTransformCount = 4096;
 constexpr int kNativeTransformCalls = 8;
 
-// The scratch the timing hands the jobs: the native rule's two transform
-// halves, zeroed; the DLL times only its rule's 255-byte transforms from the
-// CRC table into it.
-#if defined(_WIN32) && defined(__i386__)
-constexpr uint32_t kScratchSize = sizeof CrcTable;
-#else
+// The scratch the timing hands the jobs, zeroed: the native rule's two
+// transform halves. The DLL's rule writes only its 255-byte transforms from
+// the CRC table into it, but the native rule runs in the 32-bit build too
+// (its tests), so the room is the same on every target.
 constexpr uint32_t kScratchSize = 2 * kNativeTransformCount;
-#endif
 
 // Any fixed bytes: no timed transform's speed depends on its operand.
 constexpr uint8_t kSampleOperand[8] = {0x5A, 0xC3, 0x96, 0x3C, 0xA5, 0x69, 0x0F, 0xF0};
@@ -272,11 +269,7 @@ int64_t TimeJob(const AttachContext *context, const Candidate *candidate, uint8_
 void TimeCandidates(const AttachContext *context, const CpuFeatures *features, TimingCells cells) {
   FillSample(context->platform, context->work_area);
   ClearCells(cells);
-#if defined(_WIN32) && defined(__i386__)
-  uint8_t scratch[kScratchSize];
-#else
   uint8_t scratch[kScratchSize] = {};
-#endif
   const int32_t saved = context->platform->raise_priority();
   HooksOf(context).run_jobs(context, features, scratch, cells);
   context->platform->restore_priority(saved);
