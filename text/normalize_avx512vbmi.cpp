@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include "text/copy.h"
+#include "text/hex_table.h"
 #include "text/normalize.h"
 #include "text/percent_decode.h"
 #include "text/walk.h"
@@ -53,25 +54,6 @@ uint32_t CopyToPercentAvx512(const uint8_t *source, uint8_t *destination, uint32
   return i + static_cast<uint32_t>(__builtin_popcountll(before));
 }
 
-// The value of each hexadecimal digit among the bytes 0x00 to 0x7F, 0x80
-// for any other byte.
-struct HexDigits {
-  uint8_t value[128];
-};
-
-constexpr HexDigits MakeHexDigits() {
-  HexDigits t{};
-  for (int c = 0; c < 128; ++c) {
-    t.value[c] = c >= '0' && c <= '9'   ? static_cast<uint8_t>(c - '0')
-                 : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
-                 : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
-                                        : uint8_t{0x80};
-  }
-  return t;
-}
-
-alignas(64) constexpr HexDigits kHexDigits = MakeHexDigits();
-
 // The first n bytes of a block, none when n is not above 0.
 inline __mmask64 LowBytes(int64_t n) {
   return n >= 64 ? ~__mmask64{0} : n <= 0 ? 0 : (__mmask64{1} << n) - 1;
@@ -99,8 +81,8 @@ __attribute__((always_inline)) inline uint32_t DecodeBlock(const uint8_t *s, con
                                                            uint64_t percents, uint8_t *d,
                                                            uint32_t out, FirstPassCarry &carry,
                                                            PercentSpots *next, uint64_t &decoded) {
-  const __m512i low = _mm512_load_si512(kHexDigits.value),
-                high = _mm512_load_si512(kHexDigits.value + 64);
+  const __m512i low = _mm512_load_si512(quorlin_text::kHexTable.value),
+                high = _mm512_load_si512(quorlin_text::kHexTable.value + 64);
   __m512i value[4];
   uint64_t digit[5], u = 0;
   for (int k = 0; k < 5; ++k) {

@@ -8,6 +8,7 @@
 #include <arm_neon.h>
 
 #include "text/copy.h"
+#include "text/hex_table.h"
 #include "text/normalize.h"
 #include "text/pack_table.h"
 #include "text/walk.h"
@@ -63,23 +64,7 @@ uint32_t CopyToPercentNeon(const uint8_t *source, uint8_t *destination, uint32_t
   return i + CopyToPercent(source + i, destination + i, n - i);
 }
 
-// The value of each hexadecimal digit, 0x80 for any other byte.
-struct HexTable {
-  uint8_t value[256];
-};
-
-constexpr HexTable MakeHexTable() {
-  HexTable t{};
-  for (int c = 0; c < 256; ++c) {
-    t.value[c] = c >= '0' && c <= '9'   ? static_cast<uint8_t>(c - '0')
-                 : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
-                 : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
-                                        : uint8_t{0x80};
-  }
-  return t;
-}
-
-constexpr HexTable kHex = MakeHexTable();
+using quorlin_text::kHexTable;
 
 // The escape at s, with left bytes from s on, as DecodePass reads it: "%"
 // and two digits, or "%u" and four. Its bytes go to d (which may be s, or
@@ -88,14 +73,14 @@ constexpr HexTable kHex = MakeHexTable();
 inline uint32_t DecodeEscape(const uint8_t *s, uint32_t left, uint8_t *d) {
   if (left < 3) return 0;
   if (s[1] != 'u') {
-    const uint32_t high = kHex.value[s[1]], low = kHex.value[s[2]];
+    const uint32_t high = kHexTable.value[s[1]], low = kHexTable.value[s[2]];
     if ((high | low) & 0x80) return 0;
     d[0] = static_cast<uint8_t>(high << 4 | low);
     return 1;
   }
   if (left < 6) return 0;
-  const uint32_t a = kHex.value[s[2]], b = kHex.value[s[3]], c = kHex.value[s[4]],
-                 e = kHex.value[s[5]];
+  const uint32_t a = kHexTable.value[s[2]], b = kHexTable.value[s[3]], c = kHexTable.value[s[4]],
+                 e = kHexTable.value[s[5]];
   if ((a | b | c | e) & 0x80) return 0;
   d[0] = static_cast<uint8_t>(a << 4 | b);
   d[1] = static_cast<uint8_t>(c << 4 | e);
