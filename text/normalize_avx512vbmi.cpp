@@ -212,36 +212,22 @@ DecodedText DecodePassAvx512(const uint8_t *source, uint8_t *destination, uint32
 void FinishLinesAvx512(NormalizeWalk &w, uint8_t **lines) {
   const uint32_t rest = w.capacity - w.total;
   _mm512_mask_storeu_epi8(w.output + w.total, LowBytes(rest), _mm512_setzero_si512());
-  uint32_t from = w.line_starts[0] - 1;
-  for (uint32_t j = 0; j <= w.last_line; ++j) {
-    const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
-    const uint32_t n = to - from;
-    if (n != 0) {  // else the line a last line feed began, undelivered
-      uint8_t *const d = lines[j];
-      const uint8_t *const s = w.output + from;
-      const auto da = reinterpret_cast<uintptr_t>(d), sa = reinterpret_cast<uintptr_t>(s);
-      if (da + n <= sa || sa + n <= da) {
-        if (n >= 64) {
-          const __m512i tail = _mm512_loadu_si512(s + n - 64);
-          for (uint32_t k = 0; k + 64 < n; k += 64) {
-            _mm512_storeu_si512(d + k, _mm512_loadu_si512(s + k));
-          }
-          _mm512_storeu_si512(d + n - 64, tail);
-        } else if (n >= 32) {
-          const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s)),
-                        tail = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + n - 32));
-          _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), head);
-          _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), tail);
-        } else {
-          CopyShort(d, s, n);
-        }
-      } else {
-        CopyDown(d, s, n);
+  quorlin_walk::CopyLinesOut(w, lines, [](uint8_t *d, const uint8_t *s, uint32_t n) {
+    if (n >= 64) {
+      const __m512i tail = _mm512_loadu_si512(s + n - 64);
+      for (uint32_t k = 0; k + 64 < n; k += 64) {
+        _mm512_storeu_si512(d + k, _mm512_loadu_si512(s + k));
       }
-      quorlin_walk::SetLength(d, n);
+      _mm512_storeu_si512(d + n - 64, tail);
+    } else if (n >= 32) {
+      const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s)),
+                    tail = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + n - 32));
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), head);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), tail);
+    } else {
+      CopyShort(d, s, n);
     }
-    from = to;
-  }
+  });
 }
 
 // The walk 64 bytes a step with its state in registers, the last, shorter

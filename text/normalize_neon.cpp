@@ -353,35 +353,22 @@ uint32_t ClassifyBlockNeon(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
 void FinishLinesNeon(NormalizeWalk &w, uint8_t **lines) {
   const uint32_t rest = w.capacity - w.total;
   ZeroNeon(w.output + w.total, rest < kClassifyBlock ? rest : uint32_t{kClassifyBlock});
-  uint32_t from = w.line_starts[0] - 1;
-  for (uint32_t j = 0; j <= w.last_line; ++j) {
-    const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
-    const uint32_t n = to - from;
-    if (n != 0) {  // else the line a last line feed began, undelivered
-      uint8_t *const d = lines[j];
-      const uint8_t *const s = w.output + from;
-      if (d + n <= s || s + n <= d) {
-        if (n >= 64) {
-          const uint8x16x4_t tail = vld1q_u8_x4(s + n - 64);
-          uint8_t *t = d;
-          for (const uint8_t *u = s, *const last = s + n - 64; u < last; u += 64, t += 64) {
-            vst1q_u8_x4(t, vld1q_u8_x4(u));
-          }
-          vst1q_u8_x4(d + n - 64, tail);
-        } else if (n >= 32) {
-          const uint8x16x2_t head = vld1q_u8_x2(s), tail = vld1q_u8_x2(s + n - 32);
-          vst1q_u8_x2(d, head);
-          vst1q_u8_x2(d + n - 32, tail);
-        } else {
-          CopyShort(d, s, n);
-        }
-      } else {
-        CopyDown(d, s, n);
+  quorlin_walk::CopyLinesOut(w, lines, [](uint8_t *d, const uint8_t *s, uint32_t n) {
+    if (n >= 64) {
+      const uint8x16x4_t tail = vld1q_u8_x4(s + n - 64);
+      uint8_t *t = d;
+      for (const uint8_t *u = s, *const last = s + n - 64; u < last; u += 64, t += 64) {
+        vst1q_u8_x4(t, vld1q_u8_x4(u));
       }
-      quorlin_walk::SetLength(d, n);
+      vst1q_u8_x4(d + n - 64, tail);
+    } else if (n >= 32) {
+      const uint8x16x2_t head = vld1q_u8_x2(s), tail = vld1q_u8_x2(s + n - 32);
+      vst1q_u8_x2(d, head);
+      vst1q_u8_x2(d + n - 32, tail);
+    } else {
+      CopyShort(d, s, n);
     }
-    from = to;
-  }
+  });
 }
 
 // The walk 32 bytes a step with its state in registers. The joined output

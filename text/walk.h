@@ -116,6 +116,32 @@ inline void FinishLines(Walk &w, uint8_t **lines, uint32_t past) {
   }
 }
 
+// The lines copied out as FinishLines copies them, for a variant's own
+// walk: a line whose buffer lies clear of its text in the output (as the
+// host's buffers do) goes through copy_apart(d, s, n), the variant's wide
+// copy, any other through CopyDown. Clearing the bytes past the total is
+// the caller's.
+template <typename CopyApart>
+inline void CopyLinesOut(const Walk &w, uint8_t **lines, CopyApart copy_apart) {
+  uint32_t from = w.line_starts[0] - 1;
+  for (uint32_t j = 0; j <= w.last_line; ++j) {
+    const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
+    const uint32_t n = to - from;
+    if (n != 0) {  // else the line a last line feed began, undelivered
+      uint8_t *const d = lines[j];
+      const uint8_t *const s = w.output + from;
+      const auto da = reinterpret_cast<uintptr_t>(d), sa = reinterpret_cast<uintptr_t>(s);
+      if (da + n <= sa || sa + n <= da) {
+        copy_apart(d, s, n);
+      } else {
+        CopyDown(d, s, n);
+      }
+      SetLength(d, n);
+    }
+    from = to;
+  }
+}
+
 }  // namespace
 }  // namespace quorlin_walk
 
