@@ -52,9 +52,10 @@ void QUORLIN_STDCALL PowModIfma(uint32_t bit_count, const uint32_t *modulus,
 /* PowModScalar's results on AArch64 in 64-bit limbs by MUL and UMULH, the
  * rows in inline assembly: Montgomery products two rows at a time,
  * Karatsuba's steps from 32 limbs on for products and from 64 for squares,
- * then reduced two rows at a time (three from 64 limbs on); an even modulus
- * split into its odd part and its power of two, the two results
- * recombined. */
+ * then reduced two rows at a time (four from 32 limbs on, in whole blocks of
+ * four limbs); a window over sixteen powers; an even modulus split into its
+ * odd part and its power of two, the two results recombined. Stack under
+ * 25 KiB. */
 void QUORLIN_STDCALL PowModMul64(uint32_t bit_count, const uint32_t *modulus,
                                  const uint32_t *exponent, const uint32_t *base, uint32_t *result);
 #endif

@@ -5,9 +5,13 @@
 // type built on it), and K::Multiply(a, out, x, y) (y may be x, out either)
 // and K::Reduce(a, out, z, z_limbs) with MontgomeryReduce's contract. A K
 // with kOwnPowers raises Montgomery-form numbers itself, in a representation
-// of its own, through K::Power with Exponentiate's contract.
+// of its own, through K::Power with Exponentiate's contract. A K may give
+// K::kTableLimbs, the room for its powers, where it takes a wider window than
+// Sizes' table allows.
 #ifndef QUORLIN_BIGNUM_POWMOD_DRIVER_H
 #define QUORLIN_BIGNUM_POWMOD_DRIVER_H
+
+#include <type_traits>
 
 #include "bignum/limbs.h"
 #include "bignum/powmod.h"
@@ -39,6 +43,16 @@ struct Sizes {
   static constexpr int kSplitScratch =
       SplitScratchLimbs(kLimbs, kWordsPerLimb == 2 ? kAdxSplitLimbs : kSplitLimbs);
   static constexpr int kSplitScratchLimbs = kSplitScratch > kLimbs + 1 ? kSplitScratch : kLimbs + 1;
+};
+
+// The room for the precomputed powers: K::kTableLimbs, or Sizes' table.
+template <typename K, typename = void>
+struct TableOf {
+  static constexpr int kLimbs = Sizes<typename K::Limb>::kTableLimbs;
+};
+template <typename K>
+struct TableOf<K, std::void_t<decltype(K::kTableLimbs)>> {
+  static constexpr int kLimbs = K::kTableLimbs;
 };
 
 template <typename Limb>
@@ -362,7 +376,7 @@ void SquareMod(Arithmetic<typename K::Limb> &a, typename K::Limb *x) {
 // x^(2k+1) for every odd window value, in its first table_limbs limbs.
 template <typename K, typename Limb = typename K::Limb>
 void Exponentiate(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *exponent,
-                  int64_t top, int table_limbs = Sizes<Limb>::kTableLimbs) {
+                  int64_t top, int table_limbs = TableOf<K>::kLimbs) {
   const int n = a.n;
   const int width = ExponentWindowWidth<Limb>(exponent, top, n, table_limbs);
   const int entries = 1 << (width - 1);
@@ -398,7 +412,7 @@ void Exponentiate(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *e
 // Exponentiate, or the kernels' own powers for Montgomery's reduction.
 template <typename K, typename Limb = typename K::Limb>
 void Power(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *exponent, int64_t top,
-           int table_limbs = Sizes<Limb>::kTableLimbs) {
+           int table_limbs = TableOf<K>::kLimbs) {
   if constexpr (K::kOwnPowers) {
     if (a.reduction == Reduction::kMontgomery) {
       K::Power(a, acc, table, exponent, top, table_limbs);
@@ -445,8 +459,9 @@ bool PowModEvenModulus(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32
   Exponentiate<K>(a, acc, table, exponent, top);
   // r2 is kept at the table's end through the odd part, whose powers stay
   // below it, and through the recombination, which needs 4 n2 limbs.
-  static_assert(5 * S::kLimbs <= S::kTableLimbs, "r2 and the recombination's scratch overlap");
-  Limb *r2 = table + S::kTableLimbs - n2;
+  constexpr int kTable = TableOf<K>::kLimbs;
+  static_assert(5 * S::kLimbs <= kTable, "r2 and the recombination's scratch overlap");
+  Limb *r2 = table + kTable - n2;
   Copy(r2, acc, n2);
   r2[n2 - 1] &= top_mask;
   // o = m >> s, in a.m.
@@ -463,7 +478,7 @@ bool PowModEvenModulus(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32
     return true;
   }
   EnterBase(a, table);
-  Power<K>(a, acc, table, exponent, top, S::kTableLimbs - n2);
+  Power<K>(a, acc, table, exponent, top, kTable - n2);
   K::Reduce(a, acc, acc, n1);
   // In table: o and r1 to n2 limbs, and 1/o mod B^n2 by Newton's steps
   // x = x (2 - o x) from -m_inv, each doubling the correct limbs.
@@ -511,7 +526,7 @@ void PowModLimbs(uint32_t bit_count, const uint32_t *modulus, const uint32_t *ex
                  const uint32_t *base, uint32_t *result) {
   using S = Sizes<Limb>;
   typename K::Context a;
-  Limb table[S::kTableLimbs];
+  Limb table[TableOf<K>::kLimbs];
   Limb acc[S::kLimbs];
   CopyBase(base, a.t + S::kLimbs);
   const int64_t top = TopBit(exponent, bit_count);

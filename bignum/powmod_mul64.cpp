@@ -1,12 +1,12 @@
 // The exponentiation on AArch64 in 64-bit limbs: the driver is the scalar
-// candidate's, the kernels are rows in GCC's inline assembly, two or three
+// candidate's, the kernels are rows in GCC's inline assembly, two or four
 // rows a turn over blocks of four limbs loaded and stored in pairs (LDP,
 // STP), with each row's products summed in one ADCS chain and added to the
 // limbs in another. Montgomery products are formed two rows a turn, split by
 // Karatsuba's step from kMul64SplitLimbs limbs on; squares' cross products
 // two rows a turn, then doubled with the squares of the limbs added, split
 // from kMul64SquareSplitLimbs limbs on; both reduced two rows a turn,
-// or three from kMul64ThreeRowLimbs limbs on. An even modulus is split into
+// or four from kMul64FourRowLimbs limbs on. An even modulus is split into
 // its odd part and its power of two by the driver, as on x86-64.
 #if defined(__aarch64__)
 #define QUORLIN_BIGNUM_ISA mul64
@@ -362,152 +362,231 @@ inline Limb64 ReducePair(Limb64 *t, const Limb64 *m, int64_t blocks, Limb64 m_in
   return spill;
 }
 
-// Four limbs of three rows, r[j..j+4) += a[j..j+4) b0 + a[j-1..j+3) b1 +
-// a[j-2..j+2) b2 with each row's carry limb: A0..A3 (registers, as strings)
-// take a's next four limbs, P1 and P2 hold the two below them, and A3 and A2
-// are left holding the next block's. Each row's products are summed in
-// x10..x13 (its high halves in x14..x17) and added at once to r's limbs, in
-// x6..x9: fixed registers, as an asm statement takes at most 30 operands.
+// The reduction takes its rows four at a time from this many limbs on (2048
+// bits) when they come in blocks of four, with the quotients and the rows'
+// top limbs formed in assembly too. Counted under emulation (instructions
+// per exponentiation, odd modulus) against the threes before them (from 64
+// limbs on) and pairs: 23.56M against 24.06M at 2048 bits, 164.1M against
+// 168.1M at 4096, 1.189G against 1.217G at 8192; from 16 limbs 3.687M
+// against 3.678M at 1024.
+constexpr int kMul64FourRowLimbs = 32;
+
+// One row of QUORLIN_ROWS4_FOUR: r's four limbs in x6..x9 += the row's four
+// limbs Q0..Q3 times B plus its carry limb C. The products' low halves go to
+// x10..x13 and their high halves to x14 and x15 in turn, each read by the
+// carry chain before it is written again (MUL and UMULH leave the flags);
+// the chain ends in C, and the sums are added to r's limbs in a second.
 // clang-format off
-#define QUORLIN_ROWS3_FOUR(A0, A1, A2, A3, P1, P2) \
+#define QUORLIN_ROWS4_ROW(B, C, Q0, Q1, Q2, Q3) \
+  "mul x10, " Q0 ", " B "\n\t" \
+  "umulh x14, " Q0 ", " B "\n\t" \
+  "mul x11, " Q1 ", " B "\n\t" \
+  "adds x10, x10, " C "\n\t" \
+  "umulh x15, " Q1 ", " B "\n\t" \
+  "adcs x11, x11, x14\n\t" \
+  "mul x12, " Q2 ", " B "\n\t" \
+  "umulh x14, " Q2 ", " B "\n\t" \
+  "adcs x12, x12, x15\n\t" \
+  "mul x13, " Q3 ", " B "\n\t" \
+  "umulh x15, " Q3 ", " B "\n\t" \
+  "adcs x13, x13, x14\n\t" \
+  "adc " C ", x15, xzr\n\t" \
+  "adds x6, x6, x10\n\t" \
+  "adcs x7, x7, x11\n\t" \
+  "adcs x8, x8, x12\n\t" \
+  "adcs x9, x9, x13\n\t" \
+  "cinc " C ", " C ", cs\n\t"
+
+// Four limbs of four rows, r[j..j+4) += a[j..j+4) b0 + a[j-1..j+3) b1 +
+// a[j-2..j+2) b2 + a[j-3..j+1) b3 with each row's carry limb: A0..A3 take
+// a's next four limbs, P1..P3 hold the three below them, and A3, A2 and A1
+// are left holding the next block's.
+#define QUORLIN_ROWS4_FOUR(A0, A1, A2, A3, P1, P2, P3) \
   "ldp " A2 ", " A3 ", [%[a], #16]\n\t" \
   "ldp " A0 ", " A1 ", [%[a]], #32\n\t" \
   "ldp x6, x7, [%[r]]\n\t" \
   "ldp x8, x9, [%[r], #16]\n\t" \
-  "mul x10, " A0 ", %[b0]\n\t" \
-  "umulh x14, " A0 ", %[b0]\n\t" \
-  "mul x11, " A1 ", %[b0]\n\t" \
-  "umulh x15, " A1 ", %[b0]\n\t" \
-  "mul x12, " A2 ", %[b0]\n\t" \
-  "umulh x16, " A2 ", %[b0]\n\t" \
-  "mul x13, " A3 ", %[b0]\n\t" \
-  "umulh x17, " A3 ", %[b0]\n\t" \
-  "adds x10, x10, %[c0]\n\t" \
-  "adcs x11, x11, x14\n\t" \
-  "adcs x12, x12, x15\n\t" \
-  "adcs x13, x13, x16\n\t" \
-  "adc %[c0], x17, xzr\n\t" \
-  "adds x6, x6, x10\n\t" \
-  "adcs x7, x7, x11\n\t" \
-  "adcs x8, x8, x12\n\t" \
-  "adcs x9, x9, x13\n\t" \
-  "cinc %[c0], %[c0], cs\n\t" \
-  "mul x10, " P1 ", %[b1]\n\t" \
-  "umulh x14, " P1 ", %[b1]\n\t" \
-  "mul x11, " A0 ", %[b1]\n\t" \
-  "umulh x15, " A0 ", %[b1]\n\t" \
-  "mul x12, " A1 ", %[b1]\n\t" \
-  "umulh x16, " A1 ", %[b1]\n\t" \
-  "mul x13, " A2 ", %[b1]\n\t" \
-  "umulh x17, " A2 ", %[b1]\n\t" \
-  "adds x10, x10, %[c1]\n\t" \
-  "adcs x11, x11, x14\n\t" \
-  "adcs x12, x12, x15\n\t" \
-  "adcs x13, x13, x16\n\t" \
-  "adc %[c1], x17, xzr\n\t" \
-  "adds x6, x6, x10\n\t" \
-  "adcs x7, x7, x11\n\t" \
-  "adcs x8, x8, x12\n\t" \
-  "adcs x9, x9, x13\n\t" \
-  "cinc %[c1], %[c1], cs\n\t" \
-  "mul x10, " P2 ", %[b2]\n\t" \
-  "umulh x14, " P2 ", %[b2]\n\t" \
-  "mul x11, " P1 ", %[b2]\n\t" \
-  "umulh x15, " P1 ", %[b2]\n\t" \
-  "mul x12, " A0 ", %[b2]\n\t" \
-  "umulh x16, " A0 ", %[b2]\n\t" \
-  "mul x13, " A1 ", %[b2]\n\t" \
-  "umulh x17, " A1 ", %[b2]\n\t" \
-  "adds x10, x10, %[c2]\n\t" \
-  "adcs x11, x11, x14\n\t" \
-  "adcs x12, x12, x15\n\t" \
-  "adcs x13, x13, x16\n\t" \
-  "adc %[c2], x17, xzr\n\t" \
-  "adds x6, x6, x10\n\t" \
-  "adcs x7, x7, x11\n\t" \
-  "adcs x8, x8, x12\n\t" \
-  "adcs x9, x9, x13\n\t" \
-  "cinc %[c2], %[c2], cs\n\t" \
+  QUORLIN_ROWS4_ROW("%[b0]", "%[c0]", A0, A1, A2, A3) \
+  QUORLIN_ROWS4_ROW("%[b1]", "%[c1]", P1, A0, A1, A2) \
+  QUORLIN_ROWS4_ROW("%[b2]", "%[c2]", P2, P1, A0, A1) \
+  QUORLIN_ROWS4_ROW("%[b3]", "%[c3]", P3, P2, P1, A0) \
   "stp x8, x9, [%[r], #16]\n\t" \
   "stp x6, x7, [%[r]], #32\n\t"
 // clang-format on
 
-// The reduction takes its rows three at a time from this many limbs on
-// (4096 bits), where the loop's 5.1 instructions per product against the
-// pairs' 5.4 outweigh the quotients and carries formed in C++. Counted when
-// the threes came in (instructions per exponentiation): 178.6M against
-// 180.9M in pairs at 4096 bits, but 25.01M against 24.89M at 2048 and 3.95M
-// against 3.82M at 1024.
-constexpr int kMul64ThreeRowLimbs = 64;
-
-// Three of the reduction's rows for n = 4 blocks: t[0..n) += m (q0 + q1 B +
-// q2 B^2), two blocks a turn with the limbs below passed between registers
-// (an odd block first); returns the rows' carry limbs and m's top two limbs,
-// whose products with b1 and b2 (and the top's with b2) are left for the
+// Four of the reduction's rows for n = 4 blocks: t[0..n) += m (q0 + q1 B +
+// q2 B^2 + q3 B^3), two blocks a turn with the limbs below passed between
+// registers (an odd block first); returns the rows' carry limbs and m's top
+// three limbs, whose products with q1 to q3 above t[0..n) are left for the
 // caller.
-struct Rows3Ends {
-  Limb64 c0, c1, c2, top, below_top;
+struct Rows4Ends {
+  Limb64 c0, c1, c2, c3, top, below_top, third_top;
 };
 
-inline Rows3Ends AddMulRows3(Limb64 *t, const Limb64 *m, int64_t blocks, Limb64 b0, Limb64 b1,
-                             Limb64 b2) {
+inline Rows4Ends AddMulRows4(Limb64 *t, const Limb64 *m, int64_t blocks, Limb64 b0, Limb64 b1,
+                             Limb64 b2, Limb64 b3) {
   Limb64 *r = t;
   const Limb64 *a = m;
-  Limb64 c0 = 0, c1 = 0, c2 = 0, p1 = 0, p2 = 0;
+  Limb64 c0 = 0, c1 = 0, c2 = 0, c3 = 0, p1 = 0, p2 = 0, p3 = 0;
   // clang-format off
   __asm__ volatile(
       "tbz %[blocks], #0, 2f\n\t"
-      QUORLIN_ROWS3_FOUR("x2", "x3", "x4", "x5", "%[p1]", "%[p2]")
+      QUORLIN_ROWS4_FOUR("x2", "x3", "x4", "x5", "%[p1]", "%[p2]", "%[p3]")
       "mov %[p1], x5\n\t"
-      "mov %[p2], x4\n"
+      "mov %[p2], x4\n\t"
+      "mov %[p3], x3\n"
       "2:\n\t"
       "lsr %[blocks], %[blocks], #1\n\t"
       "cbz %[blocks], 3f\n"
       "1:\n\t"
-      QUORLIN_ROWS3_FOUR("x2", "x3", "x4", "x5", "%[p1]", "%[p2]")
-      QUORLIN_ROWS3_FOUR("x2", "x3", "%[p2]", "%[p1]", "x5", "x4")
+      QUORLIN_ROWS4_FOUR("x2", "x3", "x4", "x5", "%[p1]", "%[p2]", "%[p3]")
+      QUORLIN_ROWS4_FOUR("x2", "%[p3]", "%[p2]", "%[p1]", "x5", "x4", "x3")
       "subs %[blocks], %[blocks], #1\n\t"
       "b.ne 1b\n"
       "3:"
-      : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), [p1] "+r"(p1), [p2] "+r"(p2),
-        [r] "+r"(r), [a] "+r"(a), [blocks] "+r"(blocks)
-      : [b0] "r"(b0), [b1] "r"(b1), [b2] "r"(b2)
+      : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), [c3] "+r"(c3), [p1] "+r"(p1),
+        [p2] "+r"(p2), [p3] "+r"(p3), [r] "+r"(r), [a] "+r"(a), [blocks] "+r"(blocks)
+      : [b0] "r"(b0), [b1] "r"(b1), [b2] "r"(b2), [b3] "r"(b3)
       : "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "x10", "x11", "x12", "x13", "x14", "x15",
-        "x16", "x17", "cc", "memory");
+        "cc", "memory");
   // clang-format on
-  return {c0, c1, c2, p1, p2};
+  return {c0, c1, c2, c3, p1, p2, p3};
 }
 
-// Three of the reduction's rows on t[0..n), n = 4 blocks, and their top
-// limbs into t[n..n+3) with the bit spilled from the rows before; returns
-// the bit spilled from these. Each quotient clears its limb once the rows
-// before it have been added, and only the limbs up to it of their sums are
-// needed for it.
-inline Limb64 ReduceTriple(Limb64 *t, const Limb64 *m, int n, Limb64 m_inv, Limb64 spill) {
-  const Limb64 q0 = t[0] * m_inv;
-  const Wide64 p00 = Wide64{q0} * m[0], p01 = Wide64{q0} * m[1];
-  // Limb 0 plus q0 m0's low limb is 0 mod B, carrying 1 unless limb 0 is 0.
-  const Wide64 s1 = Wide64{t[1]} + static_cast<Limb64>(p00 >> 64) + static_cast<Limb64>(p01) +
-                    (t[0] != 0 ? 1 : 0);
-  const Limb64 q1 = static_cast<Limb64>(s1) * m_inv;
-  const Wide64 p10 = Wide64{q1} * m[0];
-  const Wide64 s1_cleared = s1 + static_cast<Limb64>(p10);
-  const Limb64 s2 = t[2] + static_cast<Limb64>(p01 >> 64) + q0 * m[2] +
-                    static_cast<Limb64>(p10 >> 64) + q1 * m[1] +
-                    static_cast<Limb64>(s1_cleared >> 64);
-  const Limb64 q2 = s2 * m_inv;
-  const Rows3Ends e = AddMulRows3(t, m, n / 4, q0, q1, q2);
-  // Above t[0..n): m[n-1] q1 and m[n-2] q2 from limb n, m[n-1] q2 from n + 1.
-  const Wide64 p11 = Wide64{e.top} * q1, p22 = Wide64{e.below_top} * q2, p12 = Wide64{e.top} * q2;
-  Wide64 s = Wide64{t[n]} + e.c0 + e.c1 + e.c2 + static_cast<Limb64>(p11) +
-             static_cast<Limb64>(p22) + spill;
-  t[n] = static_cast<Limb64>(s);
-  s = Wide64{t[n + 1]} + static_cast<Limb64>(p11 >> 64) + static_cast<Limb64>(p22 >> 64) +
-      static_cast<Limb64>(p12) + static_cast<Limb64>(s >> 64);
-  t[n + 1] = static_cast<Limb64>(s);
-  s = Wide64{t[n + 2]} + static_cast<Limb64>(p12 >> 64) + static_cast<Limb64>(s >> 64);
-  t[n + 2] = static_cast<Limb64>(s);
-  return static_cast<Limb64>(s >> 64);
+// The four quotients of ReduceQuad: q_k clears limb k of t once rows 0 to
+// k - 1 have been added, and only t's four low limbs, modulo B^4, of those
+// sums are needed for it (u in x6..x9, m's four low limbs in x2..x5).
+struct Quotients4 {
+  Limb64 q0, q1, q2, q3;
+};
+
+inline Quotients4 ReduceQuotients4(const Limb64 *t, const Limb64 *m, Limb64 m_inv) {
+  Limb64 q0, q1, q2, q3;
+  // clang-format off
+  __asm__(
+      "ldp x6, x7, [%[t]]\n\t"
+      "ldp x8, x9, [%[t], #16]\n\t"
+      "ldp x2, x3, [%[m]]\n\t"
+      "ldp x4, x5, [%[m], #16]\n\t"
+      "mul %[q0], x6, %[m_inv]\n\t"
+      // u += q0 m[0..4): low halves in one chain, high halves in another.
+      "mul x10, x2, %[q0]\n\t"
+      "umulh x11, x2, %[q0]\n\t"
+      "mul x12, x3, %[q0]\n\t"
+      "umulh x13, x3, %[q0]\n\t"
+      "mul x14, x4, %[q0]\n\t"
+      "umulh x15, x4, %[q0]\n\t"
+      "adds x6, x6, x10\n\t"
+      "mul x10, x5, %[q0]\n\t"
+      "adcs x7, x7, x12\n\t"
+      "adcs x8, x8, x14\n\t"
+      "adc x9, x9, x10\n\t"
+      "adds x7, x7, x11\n\t"
+      "adcs x8, x8, x13\n\t"
+      "adc x9, x9, x15\n\t"
+      "mul %[q1], x7, %[m_inv]\n\t"
+      // u += q1 m[0..3) B.
+      "mul x10, x2, %[q1]\n\t"
+      "umulh x11, x2, %[q1]\n\t"
+      "mul x12, x3, %[q1]\n\t"
+      "umulh x13, x3, %[q1]\n\t"
+      "mul x14, x4, %[q1]\n\t"
+      "adds x7, x7, x10\n\t"
+      "adcs x8, x8, x12\n\t"
+      "adc x9, x9, x14\n\t"
+      "adds x8, x8, x11\n\t"
+      "adc x9, x9, x13\n\t"
+      "mul %[q2], x8, %[m_inv]\n\t"
+      // u += q2 m[0..2) B^2.
+      "mul x10, x2, %[q2]\n\t"
+      "umulh x11, x2, %[q2]\n\t"
+      "mul x12, x3, %[q2]\n\t"
+      "adds x8, x8, x10\n\t"
+      "adc x9, x9, x12\n\t"
+      "add x9, x9, x11\n\t"
+      "mul %[q3], x9, %[m_inv]"
+      : [q0] "=&r"(q0), [q1] "=&r"(q1), [q2] "=&r"(q2), [q3] "=&r"(q3)
+      : [t] "r"(t), [m] "r"(m), [m_inv] "r"(m_inv)
+      : "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "x10", "x11", "x12", "x13", "x14", "x15",
+        "cc", "memory");
+  // clang-format on
+  return {q0, q1, q2, q3};
+}
+
+// Four of the reduction's rows on t[0..n), n = 4 blocks, and their top
+// limbs into t[n..n+4) with the bit spilled from the rows before; returns
+// the bit spilled from these.
+inline Limb64 ReduceQuad(Limb64 *t, const Limb64 *m, int n, Limb64 m_inv, Limb64 spill) {
+  const Quotients4 q = ReduceQuotients4(t, m, m_inv);
+  const Rows4Ends e = AddMulRows4(t, m, n / 4, q.q0, q.q1, q.q2, q.q3);
+  // Above t[0..n): row k's products of m[n-k..n) with q_k, summed with the
+  // rows' carry limbs (row 0's and row 1's in one: their sum with p1 q1
+  // fits two limbs) into R1 to R3 of two, three and four limbs, each added
+  // to t[n..n+4) in turn; the spill carries into the first.
+  Limb64 *r = t + n;
+  // clang-format off
+  __asm__ volatile(
+      "ldp x6, x7, [%[r]]\n\t"
+      "ldp x8, x9, [%[r], #16]\n\t"
+      "mul x10, %[p1], %[q1]\n\t"
+      "umulh x11, %[p1], %[q1]\n\t"
+      "adds x10, x10, %[c1]\n\t"
+      "adc x11, x11, xzr\n\t"
+      "adds x10, x10, %[c0]\n\t"
+      "adc x11, x11, xzr\n\t"
+      "mul x12, %[p2], %[q2]\n\t"
+      "umulh x13, %[p2], %[q2]\n\t"
+      "mul x2, %[p1], %[q2]\n\t"
+      "umulh x14, %[p1], %[q2]\n\t"
+      "adds x12, x12, %[c2]\n\t"
+      "adcs x13, x13, x2\n\t"
+      "adc x14, x14, xzr\n\t"
+      "mul x2, %[p3], %[q3]\n\t"
+      "umulh x15, %[p3], %[q3]\n\t"
+      "mul x3, %[p2], %[q3]\n\t"
+      "adds x2, x2, %[c3]\n\t"
+      "adcs x3, x3, x15\n\t"
+      "umulh x15, %[p2], %[q3]\n\t"
+      "mul x4, %[p1], %[q3]\n\t"
+      "adcs x4, x4, x15\n\t"
+      "umulh x5, %[p1], %[q3]\n\t"
+      "adc x5, x5, xzr\n\t"
+      "cmp %[spill], #1\n\t"
+      "adcs x6, x6, x10\n\t"
+      "adcs x7, x7, x11\n\t"
+      "adcs x8, x8, xzr\n\t"
+      "adcs x9, x9, xzr\n\t"
+      "cset %[spill], cs\n\t"
+      "adds x6, x6, x12\n\t"
+      "adcs x7, x7, x13\n\t"
+      "adcs x8, x8, x14\n\t"
+      "adcs x9, x9, xzr\n\t"
+      "cinc %[spill], %[spill], cs\n\t"
+      "adds x6, x6, x2\n\t"
+      "adcs x7, x7, x3\n\t"
+      "adcs x8, x8, x4\n\t"
+      "adcs x9, x9, x5\n\t"
+      "cinc %[spill], %[spill], cs\n\t"
+      "stp x6, x7, [%[r]]\n\t"
+      "stp x8, x9, [%[r], #16]"
+      : [spill] "+r"(spill)
+      : [r] "r"(r), [p1] "r"(e.top), [p2] "r"(e.below_top), [p3] "r"(e.third_top),
+        [q1] "r"(q.q1), [q2] "r"(q.q2), [q3] "r"(q.q3), [c0] "r"(e.c0), [c1] "r"(e.c1),
+        [c2] "r"(e.c2), [c3] "r"(e.c3)
+      : "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "x10", "x11", "x12", "x13", "x14", "x15",
+        "cc", "memory");
+  // clang-format on
+  return spill;
+}
+
+// The reduction's rows of t[0..2n) four at a time, n = 4 blocks; returns
+// the bit spilled above t[0..2n). Kept out of line, where Reduce's pairs
+// count as many instructions as before the fours came in (inlined, 7k more
+// per exponentiation at 1024 bits).
+__attribute__((noinline)) Limb64 ReduceInQuads(Limb64 *t, const Limb64 *m, int n, Limb64 m_inv) {
+  Limb64 spill = 0;
+  for (int i = 0; i < n; i += 4) spill = ReduceQuad(t + i, m, n, m_inv, spill);
+  return spill;
 }
 
 // t[0..2n) = 2 t + the squares of x[0..n), for t below x^2 / 2 (the cross
@@ -696,6 +775,10 @@ struct Mul64Kernels {
   using Context = Mul64Arithmetic;
   static constexpr bool kSplitEvenModulus = true;
   static constexpr bool kOwnPowers = true;
+  // Sixteen full-size powers (16 KiB), a window of five bits at 8192 bits,
+  // where Sizes' eight take four: counted under emulation with the reduction
+  // in threes, 1.217G instructions against 1.256G per exponentiation.
+  static constexpr int kTableLimbs = 16 * Sizes<Limb64>::kLimbs;
 
   // out = z / B^n mod m for z < m B^n of z_limbs limbs: row i adds the
   // multiple q m B^i that clears limb i, and its carry goes into limb i + n
@@ -708,10 +791,11 @@ struct Mul64Kernels {
     Limb spill = 0;
     int i = 0;
     if (n % 4 == 0) {
-      // From kMul64ThreeRowLimbs limbs on, threes, then the two or four rows
-      // left in pairs (no row alone); below, pairs only.
-      const int threes = n < kMul64ThreeRowLimbs ? 0 : n % 3 == 1 ? n / 3 - 1 : n / 3;
-      for (; i < 3 * threes; i += 3) spill = ReduceTriple(t + i, a.m, n, a.m_inv, spill);
+      // From kMul64FourRowLimbs limbs on, fours; below, pairs.
+      if (n >= kMul64FourRowLimbs) {
+        spill = ReduceInQuads(t, a.m, n, a.m_inv);
+        i = n;
+      }
       for (; i < n; i += 2) spill = ReducePair(t + i, a.m, n / 4, a.m_inv, spill);
     }
     // Two rows at once: q1 clears limb i + 1 once q0 m has been added, and
@@ -743,7 +827,7 @@ struct Mul64Kernels {
   // entered, so that the odd part gets the window a whole table allows.
   static void Power(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *exponent,
                     int64_t top, int table_limbs) {
-    constexpr int kWhole = Sizes<Limb>::kTableLimbs;
+    constexpr int kWhole = kTableLimbs;
     static_assert(sizeof(a.d) / sizeof(a.d[0]) >= Sizes<Limb>::kLimbs,
                   "the divisor's room holds the power of two's result");
     const int kept = kWhole - table_limbs;

@@ -152,7 +152,8 @@ QUORLIN_API uint8_t QUORLIN_REGCALL Function04(const void *first, const void *se
  * returns. No heap, no shared state: calls on different threads run
  * independently. Stack use is under 15 KiB in the DLL; natively, where
  * processors with MULX and ADX run a routine of their own and those with
- * AVX-512 IFMA as well another, under 18 KiB, and under 25 KiB with IFMA.
+ * AVX-512 IFMA as well another, under 18 KiB, and under 25 KiB with IFMA and
+ * on AArch64, whose routine keeps twice the powers for its window.
  * In the DLL, __stdcall with five arguments and no result.
  *
  * Not constant-time: the running time depends on the exponent's bits (their

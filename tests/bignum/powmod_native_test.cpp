@@ -2,7 +2,6 @@
 // every size up to 8192 bits, through both limb widths of the fast path.
 #include <gmp.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -233,53 +232,6 @@ TEST_P(PowModAgainstGmp, StructuredModuliAndBases) {
       const std::vector<uint32_t> e = RandomExponent(40, 45, seed++);
       const PowModInputs in{m, b, e, 45};
       ExpectAgrees(in, "modulus " + Hex(m).substr(0, 20) + "... base " + Hex(b).substr(0, 20));
-    }
-  }
-}
-
-// The stack quorlin.h states: under 18 KiB natively, under 25 KiB for the
-// IFMA candidate. Each run is on a thread of its own whose stack starts
-// filled with a pattern; the bytes overwritten are counted past those a
-// thread that does nothing overwrites (its start and thread-local storage).
-struct StackRun {
-  PowMod function;
-  const PowModInputs *in;
-};
-
-size_t StackTouched(PowMod function, const PowModInputs &in) {
-  constexpr size_t kSize = 1 << 20;
-  constexpr uint8_t kPattern = 0xCD;
-  std::vector<uint8_t> stack(kSize, kPattern);
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstack(&attributes, stack.data(), kSize);
-  StackRun run{function, &in};
-  pthread_t thread;
-  const auto body = [](void *p) -> void * {
-    const StackRun &r = *static_cast<const StackRun *>(p);
-    if (r.function != nullptr) Compute(r.function, *r.in);
-    return nullptr;
-  };
-  EXPECT_EQ(pthread_create(&thread, &attributes, body, &run), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-  size_t untouched = 0;
-  while (untouched < kSize && stack[untouched] == kPattern) ++untouched;
-  return kSize - untouched;
-}
-
-TEST_P(PowModAgainstGmp, StackStaysUnderTheStatedFigure) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' frames are larger than the routine's own";
-#endif
-  const size_t stated = std::strcmp(GetParam().name, "PowModIfma") == 0 ? 25 * 1024 : 18 * 1024;
-  const PowModInputs idle = MakeInputs(PowModCase{1, 8, Parity::kOdd, 8, 1, 1, ""});
-  const size_t thread_itself = StackTouched(nullptr, idle);
-  for (Parity parity : {Parity::kOdd, Parity::kEven}) {
-    for (uint32_t m_bits : {1000u, 8192u}) {
-      const PowModInputs in = MakeInputs(PowModCase{77, m_bits, parity, 8192, 8192, 8192, ""});
-      EXPECT_LT(StackTouched(GetParam().function, in) - thread_itself, stated)
-          << Describe(m_bits, parity, 8192, 8192, 8192);
     }
   }
 }

@@ -4,8 +4,12 @@
 #include "bignum/powmod.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
 
 #include <cstring>
+#include <vector>
 
 #include "frame/dispatch.h"
 #include "tests/bignum/powmod_cases.h"
@@ -151,21 +155,30 @@ TEST_P(PowModFast, MatchesTheReference) {
 
 // Against the scalar routine where the 64-bit-limb and Karatsuba splits lie
 // (31 to 33, 47 to 49, 63 to 65 and 128 limbs of 64 bits), at 68 and 72
-// limbs, whose reductions taken three rows at a time end in one pair of rows
-// and in none (64 and 128 end in two), and on even moduli of every shape the
-// split into an odd part o and a power of two 2^s meets: s across limb
-// boundaries, an odd part of one limb (3), 2^s alone.
+// limbs, whose reductions taken four rows at a time over blocks of four
+// limbs run an odd and an even count of blocks, on 2^bits - 1, and on even
+// moduli of every shape the split into an odd part o and a power of two 2^s
+// meets: s across limb boundaries, an odd part of one limb (3), 2^s alone.
 TEST_P(PowModFast, MatchesTheScalarAcrossLimbSplitsAndEvenShapes) {
   uint32_t seed = 5000;
-  const auto check = [&](const Number &modulus, const char *what) {
-    const PowModInputs in = {modulus, RandomNumber(8192, seed++), RandomExponent(24, 24, seed++),
-                             24};
+  const auto check = [&](const Number &modulus, const char *what, Number base = {}) {
+    if (base.empty()) base = RandomNumber(8192, seed++);
+    const PowModInputs in = {modulus, base, RandomExponent(24, 24, seed++), 24};
     EXPECT_EQ(Hex(Compute(GetParam().function, in)), Hex(Compute(CallScalar, in)))
         << what << " " << Hex(modulus).size() * 4 << " bits";
   };
   for (uint32_t bits : {1984u, 1985u, 2048u, 2049u, 2112u, 3008u, 3072u, 3073u, 3136u, 4032u, 4096u,
                         4097u, 4160u, 4352u, 4608u, 8191u}) {
     check(RandomNumber(bits, seed++), "odd modulus of");
+  }
+  // 2^bits - 1 with the base m - 1: every limb of every product all ones,
+  // the longest carries the reductions' top limbs see.
+  for (uint32_t bits : {2048u, 4352u, 8192u}) {
+    Number ones(kBigNumberWords, 0);
+    for (uint32_t k = 0; k < bits; ++k) ones[k / 32] |= uint32_t{1} << (k % 32);
+    Number below = ones;
+    below[0] -= 1;
+    check(ones, "2^bits - 1, base m - 1, modulus of", below);
   }
   const auto shifted = [](const Number &odd, uint32_t s) {  // odd 2^s
     Number m(kBigNumberWords, 0);
@@ -191,6 +204,59 @@ TEST_P(PowModFast, GivesTheStoredGmpAnswers) {
         << "seed " << c.seed << ", modulus bits " << c.modulus_bits;
   }
 }
+
+#if !defined(_WIN32)
+// The stack quorlin.h states natively: under 25 KiB for the IFMA candidate
+// and on AArch64, under 18 KiB for the others. Each run is on a thread of its
+// own whose stack starts filled with a pattern; the bytes overwritten are
+// counted past those a thread that does nothing overwrites (its start and
+// thread-local storage). Full-length exponents take the widest window.
+struct StackRun {
+  PowMod function;
+  const PowModInputs *in;
+};
+
+size_t StackTouched(PowMod function, const PowModInputs &in) {
+  constexpr size_t kSize = 1 << 20;
+  constexpr uint8_t kPattern = 0xCD;
+  std::vector<uint8_t> stack(kSize, kPattern);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstack(&attributes, stack.data(), kSize);
+  StackRun run{function, &in};
+  pthread_t thread;
+  const auto body = [](void *p) -> void * {
+    const StackRun &r = *static_cast<const StackRun *>(p);
+    if (r.function != nullptr) Compute(r.function, *r.in);
+    return nullptr;
+  };
+  EXPECT_EQ(pthread_create(&thread, &attributes, body, &run), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  size_t untouched = 0;
+  while (untouched < kSize && stack[untouched] == kPattern) ++untouched;
+  return kSize - untouched;
+}
+
+TEST_P(PowModFast, StackStaysUnderTheStatedFigure) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' frames are larger than the routine's own";
+#endif
+  const char *name = GetParam().name;
+  const bool wide = std::strcmp(name, "PowModIfma") == 0 || std::strcmp(name, "PowModMul64") == 0;
+  const size_t stated = (wide ? 25 : 18) * 1024;
+  const PowModInputs idle = MakeInputs(PowModCase{1, 8, Parity::kOdd, 8, 1, 1, ""});
+  const size_t thread_itself = StackTouched(nullptr, idle);
+  for (Parity parity : {Parity::kOdd, Parity::kEven}) {
+    for (uint32_t m_bits : {1000u, 8192u}) {
+      const PowModInputs in = MakeInputs(PowModCase{77, m_bits, parity, 8192, 8192, 8192, ""});
+      const size_t used = StackTouched(GetParam().function, in) - thread_itself;
+      EXPECT_LT(used, stated) << m_bits << "-bit " << (parity == Parity::kOdd ? "odd" : "even")
+                              << " modulus";
+    }
+  }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(All, PowModFast, testing::ValuesIn(CandidateSubjects({kLimbs32})),
                          SubjectName);
