@@ -72,6 +72,34 @@ using Wide64 = unsigned __int128;
 // 48: 24.16M against 24.25M at 2048 bits, 174.3M against 174.9M at 4096.
 constexpr int kMul64SplitLimbs = 32;
 
+// One row over a block of four limbs, AddMulRow64's and each of
+// QUORLIN_ROWS4_FOUR's: r's four limbs in x6..x9 += the row's four limbs
+// Q0..Q3 times B plus its carry limb C. The products' low halves go to
+// x10..x13 and their high halves to x14 and x15 in turn, each read by the
+// carry chain before it is written again (MUL and UMULH leave the flags);
+// the chain ends in C, and the sums are added to r's limbs in a second.
+// clang-format off
+#define QUORLIN_ROWS4_ROW(B, C, Q0, Q1, Q2, Q3) \
+  "mul x10, " Q0 ", " B "\n\t" \
+  "umulh x14, " Q0 ", " B "\n\t" \
+  "mul x11, " Q1 ", " B "\n\t" \
+  "adds x10, x10, " C "\n\t" \
+  "umulh x15, " Q1 ", " B "\n\t" \
+  "adcs x11, x11, x14\n\t" \
+  "mul x12, " Q2 ", " B "\n\t" \
+  "umulh x14, " Q2 ", " B "\n\t" \
+  "adcs x12, x12, x15\n\t" \
+  "mul x13, " Q3 ", " B "\n\t" \
+  "umulh x15, " Q3 ", " B "\n\t" \
+  "adcs x13, x13, x14\n\t" \
+  "adc " C ", x15, xzr\n\t" \
+  "adds x6, x6, x10\n\t" \
+  "adcs x7, x7, x11\n\t" \
+  "adcs x8, x8, x12\n\t" \
+  "adcs x9, x9, x13\n\t" \
+  "cinc " C ", " C ", cs\n\t"
+// clang-format on
+
 // r[0..n) += a[0..n) b; returns the carry limb. Four limbs a turn, then
 // two and one: each block's low halves and the high halves below them are
 // summed in one carry chain, which ends in the block's top high half, and
@@ -80,42 +108,25 @@ constexpr int kMul64SplitLimbs = 32;
 inline Limb64 AddMulRow64(Limb64 *r, const Limb64 *a, int n, Limb64 b) {
   Limb64 carry = 0;
   int64_t blocks = n >> 2;
-  Limb64 a0, a1, a2, a3, h0, h1, h2, h3, r0, r1, r2, r3;
+  Limb64 a0, a1, h0, h1, r0, r1;
   if (blocks != 0) {
+    // clang-format off
     __asm__ volatile(
         "1:\n\t"
-        "ldp %[a2], %[a3], [%[a], #16]\n\t"
-        "ldp %[a0], %[a1], [%[a]], #32\n\t"
-        "umulh %[h0], %[a0], %[b]\n\t"
-        "mul %[a0], %[a0], %[b]\n\t"
-        "umulh %[h1], %[a1], %[b]\n\t"
-        "mul %[a1], %[a1], %[b]\n\t"
-        "umulh %[h2], %[a2], %[b]\n\t"
-        "mul %[a2], %[a2], %[b]\n\t"
-        "umulh %[h3], %[a3], %[b]\n\t"
-        "mul %[a3], %[a3], %[b]\n\t"
-        "ldp %[r0], %[r1], [%[r]]\n\t"
-        "ldp %[r2], %[r3], [%[r], #16]\n\t"
-        "adds %[a0], %[a0], %[carry]\n\t"
-        "adcs %[a1], %[a1], %[h0]\n\t"
-        "adcs %[a2], %[a2], %[h1]\n\t"
-        "adcs %[a3], %[a3], %[h2]\n\t"
-        "adc %[carry], %[h3], xzr\n\t"
-        "adds %[r0], %[r0], %[a0]\n\t"
-        "adcs %[r1], %[r1], %[a1]\n\t"
-        "adcs %[r2], %[r2], %[a2]\n\t"
-        "adcs %[r3], %[r3], %[a3]\n\t"
-        "cinc %[carry], %[carry], cs\n\t"
-        "stp %[r2], %[r3], [%[r], #16]\n\t"
-        "stp %[r0], %[r1], [%[r]], #32\n\t"
+        "ldp x4, x5, [%[a], #16]\n\t"
+        "ldp x2, x3, [%[a]], #32\n\t"
+        "ldp x6, x7, [%[r]]\n\t"
+        "ldp x8, x9, [%[r], #16]\n\t"
+        QUORLIN_ROWS4_ROW("%[b]", "%[carry]", "x2", "x3", "x4", "x5")
+        "stp x8, x9, [%[r], #16]\n\t"
+        "stp x6, x7, [%[r]], #32\n\t"
         "subs %[blocks], %[blocks], #1\n\t"
         "b.ne 1b"
-        : [carry] "+r"(carry), [r] "+r"(r), [a] "+r"(a), [blocks] "+r"(blocks), [a0] "=&r"(a0),
-          [a1] "=&r"(a1), [a2] "=&r"(a2), [a3] "=&r"(a3), [h0] "=&r"(h0), [h1] "=&r"(h1),
-          [h2] "=&r"(h2), [h3] "=&r"(h3), [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2),
-          [r3] "=&r"(r3)
+        : [carry] "+r"(carry), [r] "+r"(r), [a] "+r"(a), [blocks] "+r"(blocks)
         : [b] "r"(b)
-        : "cc", "memory");
+        : "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "x10", "x11", "x12", "x13", "x14",
+          "x15", "cc", "memory");
+    // clang-format on
   }
   if ((n & 2) != 0) {
     __asm__ volatile(
@@ -371,36 +382,11 @@ inline Limb64 ReducePair(Limb64 *t, const Limb64 *m, int64_t blocks, Limb64 m_in
 // against 3.678M at 1024.
 constexpr int kMul64FourRowLimbs = 32;
 
-// One row of QUORLIN_ROWS4_FOUR: r's four limbs in x6..x9 += the row's four
-// limbs Q0..Q3 times B plus its carry limb C. The products' low halves go to
-// x10..x13 and their high halves to x14 and x15 in turn, each read by the
-// carry chain before it is written again (MUL and UMULH leave the flags);
-// the chain ends in C, and the sums are added to r's limbs in a second.
-// clang-format off
-#define QUORLIN_ROWS4_ROW(B, C, Q0, Q1, Q2, Q3) \
-  "mul x10, " Q0 ", " B "\n\t" \
-  "umulh x14, " Q0 ", " B "\n\t" \
-  "mul x11, " Q1 ", " B "\n\t" \
-  "adds x10, x10, " C "\n\t" \
-  "umulh x15, " Q1 ", " B "\n\t" \
-  "adcs x11, x11, x14\n\t" \
-  "mul x12, " Q2 ", " B "\n\t" \
-  "umulh x14, " Q2 ", " B "\n\t" \
-  "adcs x12, x12, x15\n\t" \
-  "mul x13, " Q3 ", " B "\n\t" \
-  "umulh x15, " Q3 ", " B "\n\t" \
-  "adcs x13, x13, x14\n\t" \
-  "adc " C ", x15, xzr\n\t" \
-  "adds x6, x6, x10\n\t" \
-  "adcs x7, x7, x11\n\t" \
-  "adcs x8, x8, x12\n\t" \
-  "adcs x9, x9, x13\n\t" \
-  "cinc " C ", " C ", cs\n\t"
-
 // Four limbs of four rows, r[j..j+4) += a[j..j+4) b0 + a[j-1..j+3) b1 +
 // a[j-2..j+2) b2 + a[j-3..j+1) b3 with each row's carry limb: A0..A3 take
 // a's next four limbs, P1..P3 hold the three below them, and A3, A2 and A1
 // are left holding the next block's.
+// clang-format off
 #define QUORLIN_ROWS4_FOUR(A0, A1, A2, A3, P1, P2, P3) \
   "ldp " A2 ", " A3 ", [%[a], #16]\n\t" \
   "ldp " A0 ", " A1 ", [%[a]], #32\n\t" \
@@ -827,12 +813,11 @@ struct Mul64Kernels {
   // entered, so that the odd part gets the window a whole table allows.
   static void Power(Arithmetic<Limb> &a, Limb *acc, Limb *table, const uint32_t *exponent,
                     int64_t top, int table_limbs) {
-    constexpr int kWhole = kTableLimbs;
     static_assert(sizeof(a.d) / sizeof(a.d[0]) >= Sizes<Limb>::kLimbs,
                   "the divisor's room holds the power of two's result");
-    const int kept = kWhole - table_limbs;
+    const int kept = kTableLimbs - table_limbs;
     Copy(a.d, table + table_limbs, kept);
-    Exponentiate<Mul64Kernels>(a, acc, table, exponent, top, kWhole);
+    Exponentiate<Mul64Kernels>(a, acc, table, exponent, top, kTableLimbs);
     Copy(table + table_limbs, a.d, kept);
   }
 
