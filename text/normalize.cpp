@@ -84,6 +84,41 @@ inline bool PlainGroup(const uint8_t *p, uint8_t *chars) {
 }
 #endif
 
+DecodedText Pass(const NormalizePieces *pieces, const uint8_t *source, uint8_t *destination,
+                 uint32_t start, uint32_t n, const PercentSpots *look, PercentSpots *next) {
+  return pieces->decode_pass != nullptr
+             ? pieces->decode_pass(source, destination, start, n, look, next)
+             : DecodePass(pieces->copy_to_percent, source, destination, start, n, look, next);
+}
+
+// The passes after the first, as NormalizeWith runs them, but leaving holes
+// where their escapes' later bytes were: they touch only the bytes around
+// the spots instead of moving the text down. Where the spots overflowed, or
+// the holes could, the text is closed up first; a pass after overflowing
+// spots is the variant's own. Out of line: only the variants that take it
+// have its lists on their stack.
+__attribute__((noinline)) DecodedText LaterPassesLeavingHoles(const NormalizePieces *pieces,
+                                                              uint8_t *work, DecodedText text,
+                                                              PercentSpots *spots, uint32_t last) {
+  TextHoles holes;
+  holes.count = 0;
+  holes.lists = 0;
+  while (spots[last].count != 0) {
+    PercentSpots *look = &spots[last];
+    if (look->overflow || holes.count + look->count > kMostHoles || holes.lists == kMostHoleLists) {
+      text.length = CloseHoles(work, text.length, &holes, look);
+    }
+    if (look->overflow) {
+      text = Pass(pieces, work, work, look->at[0], text.length, nullptr, &spots[last ^ 1]);
+    } else {
+      if (FirstEscapeAmongHoles(work, text.length, &holes, look) == text.length) break;
+      text = DecodePassLeavingHoles(work, text.length, &holes, look, &spots[last ^ 1]);
+    }
+    last ^= 1;
+  }
+  return text;
+}
+
 }  // namespace
 
 extern "C" uint32_t ClassifyBytes(const uint8_t *p, uint32_t n, uint8_t *chars, uint32_t *breaks) {
@@ -117,11 +152,24 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
                                   uint32_t *line_count, uint32_t *total, uint32_t input_length,
                                   uint32_t capacity) {
   if (capacity == 0) return 0;
-  pieces->zero_output(output, capacity);
+  // Cleared first, unless nothing the call reads before the walk lies in
+  // the output: then the walk clears only what it leaves past the text.
+  const auto apart = [output, capacity](const void *p, uint64_t n) {
+    const auto a = reinterpret_cast<uintptr_t>(output), b = reinterpret_cast<uintptr_t>(p);
+    return a + capacity <= b || b + n <= a;
+  };
+  const bool cleared = !pieces->walk_clears ||
+                       !apart(input, input_length < capacity ? input_length : capacity) ||
+                       !apart(line_starts, kLineBuffers * sizeof *line_starts) ||
+                       !apart(lines, kLineBuffers * sizeof *lines);
+  if (cleared) pieces->zero_output(output, capacity);
   void *block;
   const uint32_t status = AllocateMemory(0, &block, capacity);
   // A failure leaves every buffer but the cleared output as it was.
-  if (status != kTandrelOk) return status;
+  if (status != kTandrelOk) {
+    if (!cleared) pieces->zero_output(output, capacity);
+    return status;
+  }
   uint8_t *work = static_cast<uint8_t *>(block);
 
   // Until a pass would decode nothing, so text escaped several times over
@@ -131,15 +179,10 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   // such escape is left, in particular once no "%" is, no further pass runs.
   PercentSpots spots[2];
   uint32_t last = 0;
-  auto pass = [pieces](const uint8_t *source, uint8_t *destination, uint32_t start, uint32_t n,
-                       const PercentSpots *look, PercentSpots *next) {
-    return pieces->decode_pass != nullptr
-               ? pieces->decode_pass(source, destination, start, n, look, next)
-               : DecodePass(pieces->copy_to_percent, source, destination, start, n, look, next);
-  };
-  DecodedText text = pass(input, work, 0, input_length < capacity ? input_length : capacity,
+  DecodedText text = Pass(pieces, input, work, 0, input_length < capacity ? input_length : capacity,
                           nullptr, &spots[last]);
-  while (spots[last].count != 0) {
+  if (pieces->leave_holes) text = LaterPassesLeavingHoles(pieces, work, text, spots, last);
+  while (!pieces->leave_holes && spots[last].count != 0) {
     const PercentSpots *look = &spots[last];
     uint32_t from = look->at[0];
     if (look->overflow) {
@@ -148,12 +191,12 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
       from = FirstEscape(work, text.length, look);
       if (from == text.length) break;
     }
-    text = pass(work, work, from, text.length, look, &spots[last ^ 1]);
+    text = Pass(pieces, work, work, from, text.length, look, &spots[last ^ 1]);
     last ^= 1;
   }
 
   for (uint32_t j = 0; j < kLineBuffers; ++j) quorlin_walk::ClearFirstFour(lines[j]);
-  Walk w = {output, capacity, line_starts, 0, 0, 0};
+  Walk w = {output, capacity, line_starts, 0, 0, 0, cleared};
   if (pieces->split_lines != nullptr) {
     pieces->split_lines(&w, lines, work, text.length);
   } else {
@@ -180,8 +223,8 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
 extern "C" void ZeroWordsThenBytes(uint8_t *p, uint32_t count) { ZeroBytes(p, count); }
 
 namespace {
-const NormalizePieces kScalarPieces = {ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar,
-                                       nullptr, nullptr};
+const NormalizePieces kScalarPieces = {
+    ZeroWordsThenBytes, CopyToPercent, ClassifyBlockScalar, nullptr, nullptr, 0, 0};
 }  // namespace
 
 QUORLIN_NORMALIZER(NormalizeScalar, kScalarPieces)

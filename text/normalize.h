@@ -91,6 +91,13 @@ typedef struct NormalizePieces {
   /* Where not null, a variant's own passes of decoding, in place of
    * DecodePass over copy_to_percent. */
   DecodePassRoutine decode_pass;
+  /* Whether the passes after the first leave holes in the text rather than
+   * move it down (for a walk that drops 0 bytes as fast as any). */
+  uint8_t leave_holes;
+  /* Whether split_lines can clear the output past the text itself, so that
+   * where the output lies apart from what the call reads the bytes the walk
+   * fills are not cleared first. */
+  uint8_t walk_clears;
 } NormalizePieces;
 
 /* The whole normaliser, built from a variant's pieces. */

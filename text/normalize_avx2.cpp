@@ -107,8 +107,8 @@ uint32_t ClassifyBlockAvx2(const uint8_t *p, uint8_t *chars, uint32_t *breaks) {
   return count;
 }
 
-const NormalizePieces kAvx2Pieces = {ZeroWordsThenBytes, CopyToPercentAvx2, ClassifyBlockAvx2,
-                                     nullptr, nullptr};
+const NormalizePieces kAvx2Pieces = {
+    ZeroWordsThenBytes, CopyToPercentAvx2, ClassifyBlockAvx2, nullptr, nullptr, 1, 0};
 
 }  // namespace
 

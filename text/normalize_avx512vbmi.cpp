@@ -191,14 +191,33 @@ DecodedText DecodePassAvx512(const uint8_t *source, uint8_t *destination, uint32
   return DecodePass(CopyToPercentAvx512, source, destination, start, n, spots, next);
 }
 
+// count zero bytes at p: 256 a step of four whole stores, then 64 a step,
+// the last one exact by its mask. Nothing outside the count bytes is written.
+void ZeroAvx512(uint8_t *p, uint32_t count) {
+  const __m512i zero = _mm512_setzero_si512();
+  uint32_t k = 0;
+  for (; count - k >= 256; k += 256) {
+    _mm512_storeu_si512(p + k, zero);
+    _mm512_storeu_si512(p + k + 64, zero);
+    _mm512_storeu_si512(p + k + 128, zero);
+    _mm512_storeu_si512(p + k + 192, zero);
+  }
+  for (; k < count; k += 64) _mm512_mask_storeu_epi8(p + k, LowBytes(count - k), zero);
+}
+
 // The lines copied out once the walk stops, as the shared walk's
 // FinishLines does: the bytes a whole-block store left past the total are
-// cleared (up to 64 of them), and a line whose buffer lies clear of its text
+// cleared (up to 64 of them), or all from the total on where the output was
+// not cleared before the walk, and a line whose buffer lies clear of its text
 // in the output (as the host's buffers do) is copied 64 bytes a step, the
 // last step ending at its end; any other goes through CopyDown.
 void FinishLinesAvx512(NormalizeWalk &w, uint8_t **lines) {
   const uint32_t rest = w.capacity - w.total;
-  _mm512_mask_storeu_epi8(w.output + w.total, LowBytes(rest), _mm512_setzero_si512());
+  if (w.cleared) {
+    _mm512_mask_storeu_epi8(w.output + w.total, LowBytes(rest), _mm512_setzero_si512());
+  } else {
+    ZeroAvx512(w.output + w.total, rest);
+  }
   quorlin_walk::CopyLinesOut(w, lines, [](uint8_t *d, const uint8_t *s, uint32_t n) {
     if (n >= 64) {
       const __m512i tail = _mm512_loadu_si512(s + n - 64);
@@ -288,22 +307,8 @@ void SplitLinesAvx512(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text,
   *walk = w;
 }
 
-// count zero bytes at p: 256 a step of four whole stores, then 64 a step,
-// the last one exact by its mask. Nothing outside the count bytes is written.
-void ZeroAvx512(uint8_t *p, uint32_t count) {
-  const __m512i zero = _mm512_setzero_si512();
-  uint32_t k = 0;
-  for (; count - k >= 256; k += 256) {
-    _mm512_storeu_si512(p + k, zero);
-    _mm512_storeu_si512(p + k + 64, zero);
-    _mm512_storeu_si512(p + k + 128, zero);
-    _mm512_storeu_si512(p + k + 192, zero);
-  }
-  for (; k < count; k += 64) _mm512_mask_storeu_epi8(p + k, LowBytes(count - k), zero);
-}
-
-const NormalizePieces kAvx512Pieces = {ZeroAvx512, CopyToPercentAvx512, ClassifyBlockScalar,
-                                       SplitLinesAvx512, DecodePassAvx512};
+const NormalizePieces kAvx512Pieces = {
+    ZeroAvx512, CopyToPercentAvx512, ClassifyBlockScalar, SplitLinesAvx512, DecodePassAvx512, 1, 1};
 
 }  // namespace
 

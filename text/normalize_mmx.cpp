@@ -36,8 +36,8 @@ void ZeroOutputMmx(uint8_t *output, uint32_t capacity) {
   ZeroWordsThenBytes(output + blocks * kBlock, capacity % kBlock);
 }
 
-const NormalizePieces kMmxPieces = {ZeroOutputMmx, CopyToPercent, ClassifyBlockScalar, nullptr,
-                                    nullptr};
+const NormalizePieces kMmxPieces = {
+    ZeroOutputMmx, CopyToPercent, ClassifyBlockScalar, nullptr, nullptr, 0, 0};
 
 }  // namespace
 

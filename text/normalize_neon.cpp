@@ -435,8 +435,8 @@ void SplitLinesNeon(NormalizeWalk *walk, uint8_t **lines, const uint8_t *text, u
   *walk = w;
 }
 
-const NormalizePieces kNeonPieces = {ZeroNeon, CopyToPercentNeon, ClassifyBlockNeon, SplitLinesNeon,
-                                     DecodePassNeon};
+const NormalizePieces kNeonPieces = {
+    ZeroNeon, CopyToPercentNeon, ClassifyBlockNeon, SplitLinesNeon, DecodePassNeon, 0, 0};
 
 }  // namespace
 

@@ -19,8 +19,8 @@ void ZeroOutputSse2(uint8_t *output, uint32_t capacity) {
   ZeroWordsThenBytes(output + blocks * kBlock, capacity % kBlock);
 }
 
-const NormalizePieces kSse2Pieces = {ZeroOutputSse2, CopyToPercent, ClassifyBlockScalar, nullptr,
-                                     nullptr};
+const NormalizePieces kSse2Pieces = {
+    ZeroOutputSse2, CopyToPercent, ClassifyBlockScalar, nullptr, nullptr, 0, 0};
 
 }  // namespace
 

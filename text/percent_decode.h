@@ -78,6 +78,48 @@ DecodedText DecodePass(CopyToPercentRoutine copy, const uint8_t *source, uint8_t
  * text, or length when there is none. */
 uint32_t FirstEscape(const uint8_t *text, uint32_t length, const PercentSpots *spots);
 
+/*
+ * Ranges [from, to) of a text that passes after the first took out without
+ * moving what follows them: their bytes are 0, which the normaliser's walk
+ * drops as it drops any control byte, and decoding reads past them. Each
+ * pass adds a list of its own, in order and apart from each other; a later
+ * pass's hole may take in an earlier one.
+ */
+enum { kMostHoles = 512, kMostHoleLists = 8 };
+
+typedef struct TextHole {
+  uint32_t from, to;
+} TextHole;
+
+typedef struct TextHoles {
+  uint32_t count;               /* holes in all */
+  uint32_t lists;               /* passes that added a list */
+  uint32_t end[kMostHoleLists]; /* where each pass's list ends in `at` */
+  TextHole at[kMostHoles];
+} TextHoles;
+
+/*
+ * A pass after the first, in place over the length bytes of text, which has
+ * the holes `holes`: the escapes looked for at the spots a pass before left
+ * (a list that did not overflow). An escape's decoded bytes take the places
+ * of its first bytes and the rest of it becomes a hole, so nothing else
+ * moves. The pass adds its list of holes, for which holes needs room for one
+ * more list and spots->count more holes. next and the result are what
+ * DecodePass gives for the text without its holes, with every position
+ * counted in the text as it lies (its holes included), and the length
+ * unchanged.
+ */
+DecodedText DecodePassLeavingHoles(uint8_t *text, uint32_t length, TextHoles *holes,
+                                   const PercentSpots *spots, PercentSpots *next);
+
+/* FirstEscape for a text with holes. */
+uint32_t FirstEscapeAmongHoles(const uint8_t *text, uint32_t length, const TextHoles *holes,
+                               const PercentSpots *spots);
+
+/* Moves the text down over its holes, which leaves none, and the spots with
+ * it; returns the text's new length. */
+uint32_t CloseHoles(uint8_t *text, uint32_t length, TextHoles *holes, PercentSpots *spots);
+
 #ifdef __cplusplus
 }
 #endif

@@ -21,6 +21,7 @@ struct NormalizeWalk {
   uint32_t last_line;   // index of the line being filled
   uint32_t line_chars;  // characters it holds
   uint32_t total;       // characters in the joined output
+  uint8_t cleared;      // whether the output was cleared before the walk, else the walk's to clear
 };
 
 namespace quorlin_walk {

@@ -134,6 +134,7 @@ class Host {
 
   uint32_t Capacity() const { return static_cast<uint32_t>(output_.size()); }
   const uint8_t *Output() const { return output_.data(); }
+  uint8_t *WritableOutput() { return output_.data(); }
   uint32_t *Starts() { return reinterpret_cast<uint32_t *>(starts_.data()); }
   uint32_t Start(uint32_t j) const { return Load32(starts_.data() + 4 * j); }
   uint32_t Count() const { return Load32(count_.data()); }
@@ -599,12 +600,47 @@ TEST_P(Normalize, DecodesEscapesThatDecodingMade) {
        }()},
       {"mixed", MixedText(5000, 99)},
       {"edge", EdgeText(5000, 98)},
+      // Where later passes take escapes out without moving the text: 0
+      // bytes beside what they took, passes and escapes past what one call
+      // lists, and a pass that finds more spots than it lists.
+      {"0 bytes beside escapes of later passes",
+       [] {
+         static const char kText[] = "a\0%2541\0b%2500%2541\0\0%u%2530%2530\0%2534\0%25u00%2541";
+         return std::string(kText, sizeof kText - 1);
+       }()},
+      {"edge with 0 bytes",
+       [] {
+         std::string s = EdgeText(5000, 97);
+         std::replace(s.begin(), s.end(), 'z', '\0');
+         return s;
+       }()},
+      {"more passes than a call lists", "a%%25252525252525252525252541b%25252525252525252525250a"},
+      {"more escapes than a call lists", Repeat("%25252541-", 256)},
+      {"spots past a list with escapes taken out", Repeat("%25u2525xy", 200)},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     Host host(static_cast<uint32_t>(c.input.size()) + 3);
     ASSERT_EQ(host.Call(Routine(), c.input), 0u);
     ExpectModel(host, c.input);
+  }
+}
+
+// An input that lies in the output, as a caller that normalises in place
+// hands it: the output is cleared before the input is read, by every
+// variant, so each gives what the scalar routine gives.
+TEST_P(Normalize, ClearsAnOutputThatHoldsTheInputFirst) {
+  const std::string text = MixedText(3000, 21);
+  for (uint32_t offset : {0u, 999u}) {
+    SCOPED_TRACE(offset);
+    Host scalar(4000), host(4000);
+    for (Host *h : {&scalar, &host}) {
+      std::memcpy(h->WritableOutput() + offset, text.data(), text.size());
+    }
+    const auto n = static_cast<uint32_t>(text.size());
+    ASSERT_EQ(scalar.Call(NormalizeScalar, scalar.WritableOutput() + offset, n), 0u);
+    ASSERT_EQ(host.Call(Routine(), host.WritableOutput() + offset, n), 0u);
+    EXPECT_EQ(host.State(), scalar.State());
   }
 }
 
