@@ -1,7 +1,5 @@
 #include "text/percent_decode.h"
 
-#include <algorithm>
-
 #include "scalar/forms.h"
 #include "text/copy.h"
 #include "text/hex_table.h"
@@ -390,10 +388,16 @@ extern "C" uint32_t FirstEscapeAmongHoles(const uint8_t *text, uint32_t length,
 extern "C" uint32_t CloseHoles(uint8_t *text, uint32_t length, TextHoles *holes,
                                PercentSpots *spots) {
   if (holes->count == 0) return length;
-  // The passes' lists in one order; holes that meet are taken together.
+  // The passes' lists in one order, by insertion (the DLL links no C++
+  // library; this runs only when the lists are full); holes that meet are
+  // taken together.
   TextHole *const at = holes->at;
-  std::sort(at, at + holes->count,
-            [](const TextHole &a, const TextHole &b) { return a.from < b.from; });
+  for (uint32_t i = 1; i < holes->count; ++i) {
+    const TextHole h = at[i];
+    uint32_t j = i;
+    for (; j != 0 && at[j - 1].from > h.from; --j) at[j] = at[j - 1];
+    at[j] = h;
+  }
   uint32_t out = at[0].from, gone = 0, k = 0;
   for (uint32_t h = 0; h < holes->count;) {
     uint32_t to = at[h].to;

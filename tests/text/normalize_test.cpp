@@ -644,6 +644,44 @@ TEST_P(Normalize, ClearsAnOutputThatHoldsTheInputFirst) {
   }
 }
 
+// Line buffers or the line-start table lying in the output, and both apart
+// from it, in one block of memory: every byte of the block as the scalar
+// routine leaves it, whichever way a variant writes its lines.
+TEST_P(Normalize, GivesWhatTheScalarRoutineGivesWhereBuffersLieInTheOutput) {
+  const std::string input = MixedText(20000, 31);
+  constexpr uint32_t kCapacity = 150000, kStride = 260;
+  const struct {
+    const char *what;
+    size_t lines_at, starts_at;
+  } layouts[] = {
+      {"apart", 160000, 300000},
+      {"line buffers in the output", 4, 300000},
+      {"line buffers reaching into the output", kCapacity - 100 * kStride, 300000},
+      {"line starts in the output", 160000, 40000},
+  };
+  constexpr size_t kPointersAt = 304000, kBlock = 310000;
+  auto run = [&](NormalizeRoutine routine, std::vector<uint8_t> &block, size_t lines_at,
+                 size_t starts_at) {
+    auto **lines = reinterpret_cast<uint8_t **>(block.data() + kPointersAt);
+    for (uint32_t j = 0; j < kLines; ++j) lines[j] = block.data() + lines_at + kStride * j + 4;
+    uint32_t count = 0, total = 0;
+    memory = MemoryLibrary{};
+    const uint32_t result = routine(block.data(), reinterpret_cast<const uint8_t *>(input.data()),
+                                    reinterpret_cast<uint32_t *>(block.data() + starts_at), lines,
+                                    &count, &total, static_cast<uint32_t>(input.size()), kCapacity);
+    // The pointers differ between blocks; nothing writes them.
+    std::fill(block.begin() + kPointersAt, block.begin() + kPointersAt + sizeof lines * kLines, 0);
+    return std::vector<uint32_t>{result, count, total};
+  };
+  for (const auto &layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    std::vector<uint8_t> expected(kBlock, 0xA5), got(kBlock, 0xA5);
+    const auto want = run(NormalizeScalar, expected, layout.lines_at, layout.starts_at);
+    EXPECT_EQ(run(Routine(), got, layout.lines_at, layout.starts_at), want);
+    EXPECT_TRUE(got == expected);
+  }
+}
+
 // Many inputs of the kind that finds faults, at capacities that cut them
 // anywhere: through an escape, a block or a line.
 TEST_P(Normalize, MatchesTheModelOnTextDenseInEdges) {
