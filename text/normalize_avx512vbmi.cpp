@@ -112,13 +112,15 @@ __attribute__((always_inline)) inline uint32_t DecodeBlock(const uint8_t *s, con
     _mm512_mask_storeu_epi8(d, LowBytes(n), o);
   }
   // The spots: the output's "%" at or up to five bytes before a decoded
-  // escape's bytes, whose places in the output are found by packing their
-  // marks as the bytes are packed. Those among the five output bytes before
-  // this block's (bit b: output position out - 5 + b) count from the first
-  // escape byte among this block's first five output bytes on.
-  const uint64_t output_percents = _mm512_cmpeq_epi8_mask(o, _mm512_set1_epi8('%'));
-  const uint64_t ends = _mm512_movepi8_mask(
-      _mm512_maskz_compress_epi8(kept, _mm512_movm_epi8(static_cast<__mmask64>(escapes | second))));
+  // escape's bytes. Their places in the output, and those of its "%", are
+  // the bits of their marks where bytes are kept, gathered (PEXT) as the
+  // compress packs the bytes, and without waiting for it. Those among the
+  // five output bytes before this block's (bit b: output position out - 5 +
+  // b) count from the first escape byte among this block's first five
+  // output bytes on.
+  const uint64_t output_percents =
+      _pext_u64(_mm512_cmpeq_epi8_mask(r, _mm512_set1_epi8('%')), kept);
+  const uint64_t ends = _pext_u64(escapes | second, kept);
   const uint64_t near = ends | ends >> 1, nearer = near | near >> 2;
   const uint64_t spots = (nearer | near >> 4) & output_percents;
   const uint64_t first = ends & 0x1F;

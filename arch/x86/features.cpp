@@ -68,7 +68,7 @@ extern "C" int CpuFeaturesRun(const CpuFeatures *f, uint16_t needs) {
   if ((needs & kNeedsVclmul) && !f->vpclmulqdq) return 0;
   if ((needs & kNeedsAvx512) && !f->avx512) return 0;
   if ((needs & kNeedsIfma) && !f->ifma) return 0;
-  if ((needs & kNeedsVbmi) && !f->vbmi) return 0;
+  if ((needs & kNeedsVbmi) && !(f->vbmi && f->bmi2)) return 0;
   return 1;
 }
 

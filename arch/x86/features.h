@@ -61,7 +61,7 @@ enum Needs {
   kNeedsVclmul = 64,  /* VPCLMULQDQ: the CPUID bit and the operating system's YMM state */
   kNeedsAvx512 = 128, /* AVX-512F and BW: the CPUID bits and the system's ZMM and opmask state */
   kNeedsIfma = 256,   /* AVX-512F and IFMA: the CPUID bits and the system's ZMM and opmask state */
-  kNeedsVbmi = 512,   /* AVX-512 VBMI and VBMI2 with F and BW, POPCNT, the system's ZMM state */
+  kNeedsVbmi = 512,   /* AVX-512 VBMI and VBMI2 with F and BW, POPCNT, BMI2, the ZMM state */
 };
 
 #ifdef __cplusplus
