@@ -91,7 +91,28 @@ DecodedText Pass(const NormalizePieces *pieces, const uint8_t *source, uint8_t *
              : DecodePass(pieces->copy_to_percent, source, destination, start, n, look, next);
 }
 
-// The passes after the first, as NormalizeWith runs them, but leaving holes
+// The passes after the first. A pass after the first starts at the first
+// escape the one before left and looks only where that one changed
+// something; once no such escape is left, in particular once no "%" is, no
+// further pass runs.
+DecodedText LaterPasses(const NormalizePieces *pieces, uint8_t *work, DecodedText text,
+                        PercentSpots *spots, uint32_t last) {
+  while (spots[last].count != 0) {
+    const PercentSpots *look = &spots[last];
+    uint32_t from = look->at[0];
+    if (look->overflow) {
+      look = nullptr;  // too many to list: a whole pass from the first
+    } else {
+      from = FirstEscape(work, text.length, look);
+      if (from == text.length) break;
+    }
+    text = Pass(pieces, work, work, from, text.length, look, &spots[last ^ 1]);
+    last ^= 1;
+  }
+  return text;
+}
+
+// The passes after the first, as LaterPasses runs them, but leaving holes
 // where their escapes' later bytes were: they touch only the bytes around
 // the spots instead of moving the text down. Where the spots overflowed, or
 // the holes could, the text is closed up first; a pass after overflowing
@@ -174,26 +195,12 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
 
   // Until a pass would decode nothing, so text escaped several times over
   // comes out plain. capacity bounds the first pass, and no pass lengthens
-  // the text. A pass after the first starts at the first escape the one
-  // before left and looks only where that one changed something; once no
-  // such escape is left, in particular once no "%" is, no further pass runs.
+  // the text.
   PercentSpots spots[2];
-  uint32_t last = 0;
   DecodedText text = Pass(pieces, input, work, 0, input_length < capacity ? input_length : capacity,
-                          nullptr, &spots[last]);
-  if (pieces->leave_holes) text = LaterPassesLeavingHoles(pieces, work, text, spots, last);
-  while (!pieces->leave_holes && spots[last].count != 0) {
-    const PercentSpots *look = &spots[last];
-    uint32_t from = look->at[0];
-    if (look->overflow) {
-      look = nullptr;  // too many to list: a whole pass from the first
-    } else {
-      from = FirstEscape(work, text.length, look);
-      if (from == text.length) break;
-    }
-    text = Pass(pieces, work, work, from, text.length, look, &spots[last ^ 1]);
-    last ^= 1;
-  }
+                          nullptr, &spots[0]);
+  text = pieces->leave_holes ? LaterPassesLeavingHoles(pieces, work, text, spots, 0)
+                             : LaterPasses(pieces, work, text, spots, 0);
 
   for (uint32_t j = 0; j < kLineBuffers; ++j) quorlin_walk::ClearFirstFour(lines[j]);
   Walk w = {output, capacity, line_starts, 0, 0, 0, cleared};

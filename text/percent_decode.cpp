@@ -13,7 +13,6 @@ namespace {
 constexpr int kNotADigit = -1;
 constexpr uint8_t kPercent = '%';
 constexpr uint32_t kNone = ~0u;
-constexpr uint32_t kPrefetchAhead = 8;  // spots ahead whose bytes a pass asks for
 
 // Range tests rather than a table: "a" to "f" fold onto "A" to "F" by
 // clearing bit 5, which maps no byte outside those twelve into that range.
@@ -200,7 +199,7 @@ inline uint32_t SpotWithoutHoles(uint8_t *text, uint32_t p, uint32_t past, TextH
   s[0] = first;
   __builtin_memcpy(s + 2, &rest, 4);
   const uint32_t end = p + (four ? 6 : 3);
-  holes->at[holes->count] = {p + 1 + four, end};
+  holes->at[holes->count] = {p + 1 + four, end};  // room for a hole a spot
   holes->count += decodes;
   *any |= decodes;
   // As the pass that moves the text notes them: the "%" among the five bytes
@@ -336,9 +335,6 @@ extern "C" DecodedText DecodePassLeavingHoles(uint8_t *text, uint32_t length, Te
   uint8_t any = 0;
   for (uint32_t k = 0; k < spots->count; ++k) {
     const uint32_t p = spots->at[k];
-    // The spots lie apart, mostly out of the first level of cache: each
-    // would wait for its bytes after the branch on the one before.
-    if (k + kPrefetchAhead < spots->count) __builtin_prefetch(text + spots->at[k + kPrefetchAhead]);
     if (p < past) continue;  // inside an escape decoded
     if (NoZeroAround(text, length, p)) {
       past = SpotWithoutHoles(text, p, past, holes, next, &any);
