@@ -14,6 +14,9 @@
 # QUORLIN_ALL_VARIANTS (every kind of the list) and QUORLIN_<KIND>_FLAGS.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../frame/variants.inc QUORLIN_VARIANT_ROWS
   REGEX "^VARIANT\\(")
+# A build folder configured before a row's flags changed configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/../frame/variants.inc)
 set(QUORLIN_VARIANTS)
 set(QUORLIN_ALL_VARIANTS)
 foreach(row IN LISTS QUORLIN_VARIANT_ROWS)
