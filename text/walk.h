@@ -102,24 +102,9 @@ inline bool Feed(Walk &w, uint32_t count, Breaks breaks, Copy copy) {
   return Append(w, from, count - from, copy);
 }
 
-// Once the walk stops: the bytes a whole-block copy may have left past the
-// total are cleared (up to `past` of them), and each line that got
-// characters is copied from the output into its buffer, with its length.
-inline void FinishLines(Walk &w, uint8_t **lines, uint32_t past) {
-  const uint32_t rest = w.capacity - w.total;
-  ZeroWordsThenBytes(w.output + w.total, rest < past ? rest : past);
-  for (uint32_t j = 0; j <= w.last_line; ++j) {
-    const uint32_t from = w.line_starts[j] - 1;
-    const uint32_t to = j < w.last_line ? w.line_starts[j + 1] - 1 : w.total;
-    if (to == from) continue;  // the line a last line feed began, undelivered
-    CopyDown(lines[j], w.output + from, to - from);
-    SetLength(lines[j], to - from);
-  }
-}
-
-// The lines copied out as FinishLines copies them, for a variant's own
-// walk: a line whose buffer lies clear of its text in the output (as the
-// host's buffers do) goes through copy_apart(d, s, n), the variant's wide
+// Each line that got characters copied from the output into its buffer,
+// with its length: a line whose buffer lies clear of its text in the output
+// (as the host's buffers do) through copy_apart(d, s, n), a variant's wide
 // copy, any other through CopyDown. Clearing the bytes past the total is
 // the caller's.
 template <typename CopyApart>
@@ -141,6 +126,15 @@ inline void CopyLinesOut(const Walk &w, uint8_t **lines, CopyApart copy_apart) {
     }
     from = to;
   }
+}
+
+// Once the shared walk stops: the bytes a whole-block copy may have left
+// past the total are cleared (up to `past` of them), and the lines copied
+// out.
+inline void FinishLines(Walk &w, uint8_t **lines, uint32_t past) {
+  const uint32_t rest = w.capacity - w.total;
+  ZeroWordsThenBytes(w.output + w.total, rest < past ? rest : past);
+  CopyLinesOut(w, lines, CopyDown);
 }
 
 }  // namespace
