@@ -173,14 +173,14 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
                                   uint32_t *line_count, uint32_t *total, uint32_t input_length,
                                   uint32_t capacity) {
   if (capacity == 0) return 0;
+  const uint32_t read = input_length < capacity ? input_length : capacity;  // input bytes used
   // Cleared first, unless nothing the call reads before the walk lies in
   // the output: then the walk clears only what it leaves past the text.
   const auto apart = [output, capacity](const void *p, uint64_t n) {
     const auto a = reinterpret_cast<uintptr_t>(output), b = reinterpret_cast<uintptr_t>(p);
     return a + capacity <= b || b + n <= a;
   };
-  const bool cleared = !pieces->walk_clears ||
-                       !apart(input, input_length < capacity ? input_length : capacity) ||
+  const bool cleared = !pieces->walk_clears || !apart(input, read) ||
                        !apart(line_starts, kLineBuffers * sizeof *line_starts) ||
                        !apart(lines, kLineBuffers * sizeof *lines);
   if (cleared) pieces->zero_output(output, capacity);
@@ -197,8 +197,7 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   // comes out plain. capacity bounds the first pass, and no pass lengthens
   // the text.
   PercentSpots spots[2];
-  DecodedText text = Pass(pieces, input, work, 0, input_length < capacity ? input_length : capacity,
-                          nullptr, &spots[0]);
+  DecodedText text = Pass(pieces, input, work, 0, read, nullptr, &spots[0]);
   text = pieces->leave_holes ? LaterPassesLeavingHoles(pieces, work, text, spots, 0)
                              : LaterPasses(pieces, work, text, spots, 0);
 
