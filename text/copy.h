@@ -69,6 +69,12 @@ static inline void CopyShort(uint8_t *d, const uint8_t *s, uint32_t n) {
 #endif
 }
 
+// Whether the n bytes at a and the m bytes at b have none in common.
+static inline bool Apart(const void *a, uint64_t n, const void *b, uint64_t m) {
+  const uint64_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+  return x + n <= y || y + m <= x;
+}
+
 // A forward copy, right for a destination at or below the source, as
 // decoding in place needs.
 static inline void CopyDown(uint8_t *d, const uint8_t *s, uint32_t n) {

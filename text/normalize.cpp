@@ -177,8 +177,7 @@ extern "C" uint32_t NormalizeWith(const NormalizePieces *pieces, uint8_t *output
   // Cleared first, unless nothing the call reads before the walk lies in
   // the output: then the walk clears only what it leaves past the text.
   const auto apart = [output, capacity](const void *p, uint64_t n) {
-    const auto a = reinterpret_cast<uintptr_t>(output), b = reinterpret_cast<uintptr_t>(p);
-    return a + capacity <= b || b + n <= a;
+    return Apart(output, capacity, p, n);
   };
   const bool cleared = !pieces->walk_clears || !apart(input, read) ||
                        !apart(line_starts, kLineBuffers * sizeof *line_starts) ||

@@ -116,8 +116,7 @@ inline void CopyLinesOut(const Walk &w, uint8_t **lines, CopyApart copy_apart) {
     if (n != 0) {  // else the line a last line feed began, undelivered
       uint8_t *const d = lines[j];
       const uint8_t *const s = w.output + from;
-      const auto da = reinterpret_cast<uintptr_t>(d), sa = reinterpret_cast<uintptr_t>(s);
-      if (da + n <= sa || sa + n <= da) {
+      if (Apart(d, n, s, n)) {
         copy_apart(d, s, n);
       } else {
         CopyDown(d, s, n);
