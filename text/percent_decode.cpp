@@ -14,6 +14,15 @@ constexpr int kNotADigit = -1;
 constexpr uint8_t kPercent = '%';
 constexpr uint32_t kNone = ~0u;
 
+// The bytes of a word that are 0, found without a branch: the high bit of
+// each such byte is set, and possibly of bytes above the first such one, so
+// the word is 0 only where no byte is and its lowest set bit marks the first.
+template <typename Word>
+constexpr Word ZeroByteMarks(Word x) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF, kHigh = kOnes * 0x80;
+  return (x - kOnes) & ~x & kHigh;
+}
+
 // Range tests rather than a table: "a" to "f" fold onto "A" to "F" by
 // clearing bit 5, which maps no byte outside those twelve into that range.
 inline int HexValue(uint8_t c) {
@@ -165,9 +174,7 @@ inline bool NoZeroAround(const uint8_t *text, uint32_t length, uint32_t p) {
   uint32_t x;  // from p + 2 to p + 5
   __builtin_memcpy(&w, text + p - 5, 8);
   __builtin_memcpy(&x, text + p + 2, 4);
-  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  return (((w - kOnes) & ~w) & kHigh) == 0 &&
-         (((x - uint32_t{0x01010101}) & ~x) & uint32_t{0x80808080}) == 0;
+  return ZeroByteMarks(w) == 0 && ZeroByteMarks(x) == 0;
 }
 
 // The spot p of a pass leaving holes where no byte within five either way is
@@ -180,8 +187,8 @@ inline uint32_t SpotWithoutHoles(uint8_t *text, uint32_t p, uint32_t past, TextH
   uint8_t *const s = text + p;
   uint64_t before;  // the bytes from p - 5 to p + 2, read before any is written
   __builtin_memcpy(&before, s - 5, 8);
-  const uint64_t x = (before ^ 0x2525252525252525u) | 0xFFFFFF0000000000u;
-  const bool percent_before = ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
+  const bool percent_before =
+      ZeroByteMarks((before ^ 0x2525252525252525u) | 0xFFFFFF0000000000u) != 0;
   const uint8_t *const hex = quorlin_text::kHexTable.value;
   const uint8_t v1 = hex[s[1]], v2 = hex[s[2]], v3 = hex[s[3]], v4 = hex[s[4]], v5 = hex[s[5]];
   const bool four = s[1] == 'u' && ((v2 | v3 | v4 | v5) & 0x80) == 0;
@@ -234,14 +241,12 @@ extern "C" uint32_t FindPercent(const uint8_t *p, uint32_t n) {
     }
   }
 #else
-  // Four bytes at a time: the high bit of a byte of `hits` is set for every
-  // byte equal to "%", and possibly for bytes above the first such one, so
-  // the lowest set bit marks the first.
+  // Four bytes at a time: the bytes equal to "%" are those that the
+  // exclusive or with four of them makes 0.
   for (; n - i >= 4; i += 4) {
     uint32_t w;
     __builtin_memcpy(&w, p + i, 4);
-    const uint32_t x = w ^ 0x25252525u;
-    const uint32_t hits = (x - 0x01010101u) & ~x & 0x80808080u;
+    const uint32_t hits = ZeroByteMarks(w ^ 0x25252525u);
     if (hits != 0) return i + static_cast<uint32_t>(__builtin_ctz(hits)) / 8;
   }
 #endif
