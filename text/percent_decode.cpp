@@ -210,15 +210,12 @@ inline uint32_t SpotWithoutHoles(uint8_t *text, uint32_t p, uint32_t past, TextH
   holes->count += decodes;
   *any |= decodes;
   // As the pass that moves the text notes them: the "%" among the five bytes
-  // before the escape's decoded bytes and among those bytes. A "%" among the
-  // five is tested for all of them at once; it is rare.
+  // before the escape's decoded bytes and among those bytes, which now lie
+  // at p on. Whether there is any is tested for all of them at once; it is
+  // rare.
   if (decodes && !next->overflow &&
       (percent_before || first == kPercent || (four && second == kPercent))) {
-    for (uint32_t q = p - 5; q < p; ++q) {
-      if (text[q] == kPercent) AddSpot(q, next);
-    }
-    if (first == kPercent) AddSpot(p, next);
-    if (four && second == kPercent) AddSpot(p + 1, next);
+    NoteSpots(text, p, four ? 2 : 1, next);
   }
   return decodes ? end : past;
 }
